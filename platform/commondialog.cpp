@@ -1,0 +1,33 @@
+#include "commondialog.h"
+
+#include <QStringList>
+
+namespace platform {
+
+QString CommonDialog::QtFilter(const QString &filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns =
+            parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(u' ');
+        // Qt reads the patterns from the parentheses of the description; keep a
+        // description that already shows them as it is.
+        const QString shown = QLatin1Char('(') + patterns + QLatin1Char(')');
+        entries << (description.endsWith(shown) ? description : description + u' ' + shown);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+bool CommonDialog::show(FileRequest::Mode mode) {
+    FileRequest request;
+    request.mode = mode;
+    request.filter = QtFilter(Filter);
+    request.fileName = FileName;
+    const std::optional<QString> chosen = dialogs_.file(request);
+    if (!chosen) return false;
+    FileName = *chosen;
+    return true;
+}
+
+}  // namespace platform

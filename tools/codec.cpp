@@ -1,0 +1,324 @@
+#include "codec.h"
+
+#include <QString>
+#include <QStringDecoder>
+#include <cstdio>
+#include <iostream>
+
+#include "build_settings.h"
+#include "codepage.h"
+#include "document.h"
+#include "files.h"
+#include "rij.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace codec {
+namespace {
+
+constexpr const char *kProgram = "sealix-codec";
+
+// Each failure is one line on standard error, starting with the program's name.
+int Fail(int status, const std::string &what) {
+    std::cerr << kProgram << ": " << what << '\n';
+    return status;
+}
+
+// The engine speaks only through the document code here, which reports by value;
+// a message arriving anyway still reaches the user, once, on standard error.
+class ErrorStreamSink final : public sealix::MessageSink {
+public:
+    void Show(const sealix::Message &message) override { Fail(0, message.text); }
+};
+
+std::optional<std::u16string> FromUtf8(std::string_view bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text =
+        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (decoder.hasError()) return std::nullopt;
+    return std::u16string(reinterpret_cast<const char16_t *>(text.utf16()),
+                          static_cast<std::size_t>(text.size()));
+}
+
+std::string ToUtf8(const std::u16string &text) {
+    const QString q = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    return q.toUtf8().toStdString();
+}
+
+std::string Shown(const std::optional<std::string> &path) {
+    return path && *path != "-" ? *path : std::string("standard input");
+}
+
+// Hands the input to `piece`: the named file, or standard input.
+bool ReadInput(const std::optional<std::string> &path,
+               const std::function<void(std::string_view)> &piece, std::string &error) {
+    if (path && *path != "-") {
+        platform::QtFileSystem files;
+        QString reason;
+        if (files.read(QString::fromStdString(*path), piece, reason)) return true;
+        error = "cannot read " + *path + ": " + reason.toStdString();
+        return false;
+    }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), stdin);
+        if (n > 0) piece(std::string_view(buffer.data(), n));
+        if (n < buffer.size()) {
+            if (std::ferror(stdin)) {
+                error = "cannot read standard input";
+                return false;
+            }
+            return true;
+        }
+    }
+}
+
+bool WriteOutput(const std::optional<std::string> &path, std::string_view data,
+                 std::string_view end, std::string &error) {
+    if (path) {
+        platform::QtFileSystem files;
+        QString reason;
+        if (files.write(QString::fromStdString(*path), {data, end}, reason)) return true;
+        error = "cannot write " + *path + ": " + reason.toStdString();
+        return false;
+    }
+    const bool ok = std::fwrite(data.data(), 1, data.size(), stdout) == data.size() &&
+                    std::fwrite(end.data(), 1, end.size(), stdout) == end.size() &&
+                    std::fflush(stdout) == 0;
+    if (!ok) error = "cannot write standard output";
+    return ok;
+}
+
+// The passphrase by the first source that is given; UTF-8.
+std::optional<std::string> FindPassphrase(const Options &options, const Environment &environment,
+                                          std::string &error) {
+    if (options.passphraseFile) {
+        std::string content;
+        std::string readError;
+        if (!ReadInput(
+                options.passphraseFile, [&](std::string_view p) { content.append(p); },
+                readError)) {
+            error = "cannot read the passphrase file " + *options.passphraseFile;
+            return std::nullopt;
+        }
+        const std::size_t end = content.find_first_of("\r\n");
+        std::string line = content.substr(0, end);
+        sealix::SecureWipe(content.data(), content.size());
+        return line;
+    }
+    if (environment.passphraseVariable) return environment.passphraseVariable;
+    if (options.defaultPassphrase) {
+        const std::u8string_view value = sealix::build::DefaultPassphrase;
+        return std::string(value.begin(), value.end());
+    }
+    if (environment.prompt) {
+        if (std::optional<std::string> typed = environment.prompt()) return typed;
+    }
+    error =
+        "no passphrase: give --passphrase-file FILE, set SEALIX_PASSPHRASE, or use "
+        "--default-passphrase";
+    return std::nullopt;
+}
+
+int Encode(const Options &options, sealix::rij &engine) {
+    std::string input;
+    std::string error;
+    if (!ReadInput(
+            options.input, [&](std::string_view p) { input.append(p); }, error)) {
+        return Fail(kUsageOrIo, error);
+    }
+    std::optional<std::u16string> text = FromUtf8(input);
+    sealix::SecureWipe(input.data(), input.size());
+    if (!text) return Fail(kUsageOrIo, Shown(options.input) + ": the text is not valid UTF-8");
+    if (text->find(u'\0') != std::u16string::npos) {
+        return Fail(kUsageOrIo,
+                    Shown(options.input) +
+                        ": the text holds a NUL character, which a document cannot hold");
+    }
+    if (!options.lossy && !sealix::IsAnsiRepresentable(*text)) {
+        return Fail(kUsageOrIo, Shown(options.input) +
+                                    ": the text holds characters that Windows-1252 lacks; "
+                                    "--lossy stores them as \"?\"");
+    }
+    std::string line;
+    sealix::EncodeDocument(engine, *text, line);
+    sealix::SecureWipe(text->data(), text->size() * sizeof(char16_t));
+    if (!WriteOutput(options.output, line, sealix::kLineEnd, error)) return Fail(kUsageOrIo, error);
+    return kOk;
+}
+
+int Decode(const Options &options, sealix::rij &engine) {
+    sealix::DocumentReader reader(engine);
+    std::string error;
+    if (!ReadInput(
+            options.input, [&](std::string_view p) { reader.Feed(p); }, error)) {
+        return Fail(kUsageOrIo, error);
+    }
+    sealix::DocumentReader::Result result = reader.Finish();
+    if (result.error != sealix::DocumentError::None) {
+        return Fail(kUndecodable,
+                    Shown(options.input) + ": " + sealix::DocumentErrorText(result.error));
+    }
+    std::string text = ToUtf8(result.text);
+    sealix::SecureWipe(result.text.data(), result.text.size() * sizeof(char16_t));
+    const bool written = WriteOutput(options.output, text, {}, error);
+    sealix::SecureWipe(text.data(), text.size());
+    return written ? kOk : Fail(kUsageOrIo, error);
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: sealix-codec encode [-o OUT] [--lossy] [PASSPHRASE OPTION] [IN]\n"
+           "       sealix-codec decode [-o OUT] [PASSPHRASE OPTION] [IN]\n"
+           "\n"
+           "encode turns UTF-8 text into a Sealix document (.sx1); decode turns a document\n"
+           "back into UTF-8 text. IN is a file, or standard input when absent or \"-\";\n"
+           "OUT is replaced atomically, or the result goes to standard output.\n"
+           "\n"
+           "The passphrase, from the first of these that is given:\n"
+           "  --passphrase-file FILE  the first line of FILE\n"
+           "  SEALIX_PASSPHRASE       the environment variable\n"
+           "  --default-passphrase    the passphrase the editor starts with\n"
+           "  otherwise a prompt on the terminal, without echo.\n"
+           "\n"
+           "  --lossy    store characters that Windows-1252 lacks as \"?\"\n"
+           "  --help     show this text\n"
+           "  --version  show the version\n"
+           "\n"
+           "Exit status: 0 success, 1 a document that does not decode, 2 usage or I/O error.\n";
+}
+
+std::optional<Options> ParseArguments(const std::vector<std::string> &args, std::string &error) {
+    Options options;
+    bool haveCommand = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        auto value = [&](const char *name) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                error = std::string(name) + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.command = Options::Command::Help;
+            return options;
+        }
+        if (arg == "--version") {
+            options.command = Options::Command::Version;
+            return options;
+        }
+        if (arg == "-o" || arg == "--output") {
+            if (options.output) {
+                error = "-o is given twice";
+                return std::nullopt;
+            }
+            options.output = value("-o");
+            if (!options.output) return std::nullopt;
+        } else if (arg == "--passphrase-file") {
+            options.passphraseFile = value("--passphrase-file");
+            if (!options.passphraseFile) return std::nullopt;
+        } else if (arg == "--default-passphrase") {
+            options.defaultPassphrase = true;
+        } else if (arg == "--lossy") {
+            options.lossy = true;
+        } else if (arg == "--passphrase" || arg.rfind("--passphrase=", 0) == 0) {
+            error = "a passphrase is never taken from the command line; use --passphrase-file";
+            return std::nullopt;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        } else if (!haveCommand) {
+            if (arg == "encode") {
+                options.command = Options::Command::Encode;
+            } else if (arg == "decode") {
+                options.command = Options::Command::Decode;
+            } else {
+                error = "unknown command " + arg + " (encode or decode)";
+                return std::nullopt;
+            }
+            haveCommand = true;
+        } else if (!options.input) {
+            options.input = arg;
+        } else {
+            error = "only one input file can be given";
+            return std::nullopt;
+        }
+    }
+    if (!haveCommand) {
+        error = "no command given (encode or decode)";
+        return std::nullopt;
+    }
+    if (options.lossy && options.command == Options::Command::Decode) {
+        error = "--lossy applies to encode only";
+        return std::nullopt;
+    }
+    if (options.output && options.output->empty()) {
+        error = "-o needs a file name";
+        return std::nullopt;
+    }
+    return options;
+}
+
+int Run(const std::vector<std::string> &args, const Environment &environment) {
+    std::string error;
+    const std::optional<Options> options = ParseArguments(args, error);
+    if (!options) return Fail(kUsageOrIo, error + "; see --help");
+    if (options->command == Options::Command::Help) {
+        std::cout << UsageText();
+        return kOk;
+    }
+    if (options->command == Options::Command::Version) {
+        std::cout << kProgram << ' ' << sealix::build::Version << '\n';
+        return kOk;
+    }
+
+    std::optional<std::string> passphrase = FindPassphrase(*options, environment, error);
+    if (!passphrase) return Fail(kUsageOrIo, error);
+    std::optional<std::u16string> key = FromUtf8(*passphrase);
+    sealix::SecureWipe(passphrase->data(), passphrase->size());
+    if (!key) return Fail(kUsageOrIo, "the passphrase is not valid UTF-8");
+    if (key->empty()) return Fail(kUsageOrIo, "the passphrase is empty");
+
+    ErrorStreamSink messages;
+    sealix::rij engine(messages);
+    engine.txtPassword.SetText(*key);
+    sealix::SecureWipe(key->data(), key->size() * sizeof(char16_t));
+    return options->command == Options::Command::Encode ? Encode(*options, engine)
+                                                        : Decode(*options, engine);
+}
+
+std::optional<std::string> PromptOnTerminal() {
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return std::nullopt;
+    termios saved{};
+    const bool isTerminal = ::tcgetattr(tty, &saved) == 0;
+    if (!isTerminal) {
+        ::close(tty);
+        return std::nullopt;
+    }
+    termios quiet = saved;
+    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    ::tcsetattr(tty, TCSAFLUSH, &quiet);
+    static constexpr char kPrompt[] = "Passphrase: ";
+    [[maybe_unused]] ssize_t ignored = ::write(tty, kPrompt, sizeof kPrompt - 1);
+    std::string line;
+    char c = 0;
+    while (::read(tty, &c, 1) == 1 && c != '\n' && c != '\r') line.push_back(c);
+    c = 0;
+    ::tcsetattr(tty, TCSAFLUSH, &saved);
+    ignored = ::write(tty, "\n", 1);
+    ::close(tty);
+    return line;
+#endif
+}
+
+}  // namespace codec
