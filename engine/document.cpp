@@ -52,6 +52,7 @@ public:
         pending_ = -1;
         pairs_ = 0;
         decoded_ = 0;
+        column_ = 0;
         textEnd_ = std::nullopt;
         error_ = DocumentError::None;
     }
@@ -59,20 +60,30 @@ public:
     bool Failed() const { return error_ != DocumentError::None; }
 
     void Feed(std::string_view chars) {
+        if (Failed()) return;
         const auto &digits = DigitTable();
+        // The hot loop keeps its state in locals; members are written back once.
+        int pending = pending_;
+        std::size_t fill = fill_;
+        std::uint64_t pairs = pairs_;
         for (char ch : chars) {
-            if (Failed()) return;
             const int d = digits[static_cast<std::uint8_t>(ch)];
             if (d < 0) continue;
-            if (pending_ < 0) {
-                pending_ = d;
+            if (pending < 0) {
+                pending = d;
                 continue;
             }
-            block_[fill_++] = static_cast<std::uint8_t>(pending_ * 16 + d);
-            pending_ = -1;
-            ++pairs_;
-            if (fill_ == block_.size()) DecryptBlock();
+            block_[fill++] = static_cast<std::uint8_t>(pending * 16 + d);
+            pending = -1;
+            ++pairs;
+            if (fill == block_.size()) {
+                fill = 0;
+                if (!DecryptBlock()) break;
+            }
         }
+        pending_ = pending;
+        fill_ = fill;
+        pairs_ = pairs;
     }
 
     DocumentError Finish() {
@@ -89,31 +100,34 @@ public:
     std::string &Output() { return out_; }
 
 private:
-    void DecryptBlock() {
+    // False once the layer has failed: nothing more needs decoding.
+    bool DecryptBlock() {
+        if (Failed()) return false;
         cipher_.BlockDecrypt(block_, block_, 0, 0);
+        std::array<char, 16> kept;
+        std::size_t n = 0;
         for (std::uint8_t b : block_) {
             if (!Accept(b)) {
                 error_ = decoded_ < 16 ? DocumentError::WrongKey : DocumentError::Damaged;
-                return;
+                return false;
             }
+            if (!textEnd_) kept[n++] = static_cast<char>(b);
             ++decoded_;
         }
-        fill_ = 0;
+        out_.append(kept.data(), n);
+        return true;
     }
 
     // Whether byte number decoded_ of the layer's plaintext can be there.
     bool Accept(std::uint8_t b) {
         if (textEnd_) return b == 0;  // only the zero fill follows the text
+        const unsigned column = column_;
+        column_ = column == 33 ? 0 : column + 1;  // position within a group and its gap
         if (b == 0) {
             textEnd_ = decoded_;
-            return kind_ == Kind::Document || decoded_ % 34 == 32;
+            return kind_ == Kind::Document || column == 32;
         }
-        if (kind_ == Kind::LayerText) {
-            const bool digitHere = decoded_ % 34 < 32;
-            if (digitHere ? !IsUpperHexDigit(b) : b != ' ') return false;
-        }
-        out_.push_back(static_cast<char>(b));
-        return true;
+        return kind_ == Kind::Document || (column < 32 ? IsUpperHexDigit(b) : b == ' ');
     }
 
     void Wipe() {
@@ -128,6 +142,7 @@ private:
     int pending_ = -1;
     std::uint64_t pairs_ = 0;
     std::uint64_t decoded_ = 0;
+    unsigned column_ = 0;  // decoded_ modulo 34
     std::optional<std::uint64_t> textEnd_;
     DocumentError error_ = DocumentError::None;
     std::string out_;
@@ -219,8 +234,12 @@ public:
                     }
                     break;
                 case State::Unquoted: {
-                    const std::size_t end = piece.find_first_of(",\r\n", i);
-                    const std::size_t stop = end == std::string_view::npos ? n : end;
+                    // find_first_of would search the delimiter set once per byte.
+                    std::size_t stop = i;
+                    while (stop < n && piece[stop] != ',' && piece[stop] != '\r' &&
+                           piece[stop] != '\n') {
+                        ++stop;
+                    }
                     FieldChars(piece.substr(i, stop - i));
                     i = stop;
                     if (i < n) {
