@@ -29,8 +29,10 @@ frm1::frm1(platform::Dialogs &dialogs, platform::FileSystem &files, QWidget *par
       engineMessages_(dialogs),
       txtNew(new platform::RichTextBox(this)),
       CommonDialog1(dialogs) {
+    setWindowTitle(QStringLiteral("Sealix  1.0"));
     setCentralWidget(txtNew);
     createMenus();
+    resize(650, 456 + menuBar()->sizeHint().height());
 }
 
 frm1::~frm1() = default;
