@@ -170,6 +170,7 @@ const char *DocumentErrorText(DocumentError error) {
 
 DocumentError EncodeDocument(rij &engine, std::u16string_view text, std::string &line) {
     if (engine.txtPassword.Text().empty()) return DocumentError::NoPassword;
+    text = text.substr(0, text.find(u'\0'));  // as the working text would hold it
     if (text.empty()) {
         line.clear();
         return DocumentError::None;

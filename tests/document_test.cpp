@@ -90,6 +90,11 @@ TEST_F(DocumentTest, TheStoredLineIsUpperCaseGroupsAndNothingElse) {
     EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 2 * 108);
 }
 
+TEST_F(DocumentTest, TextCountsUpToItsFirstNulAsTheWorkingTextHoldsIt) {
+    EXPECT_EQ(Encode(std::u16string(u"ab\0cd", 5)), Encode(u"ab"));
+    EXPECT_EQ(Encode(std::u16string(u"\0cd", 3)), "\r\n");
+}
+
 TEST_F(DocumentTest, EmptyPassphraseStoresNothingAndOpensNothing) {
     const std::string file = letter();
     engine.txtPassword.SetText(u"");
