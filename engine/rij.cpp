@@ -70,15 +70,20 @@ std::string EncryptLayer(rij &engine, const KeyBytes &key,
     return BytesToHex(ciphertext, ciphertext.size(), engine.GroupSize());
 }
 
-void rij::Enc1() {
-    if (Text1.Text().empty()) return;
+bool rij::StartLayer(KeyBytes &key) {
+    if (Text1.Text().empty()) return false;
     if (txtPassword.Text().empty()) {
         ShowMessage(kNoPassword);
-        return;
+        return false;
     }
-    KeyBytes key;
     GetKeyBytes(key);
     Status(u"Converting Text");
+    return true;
+}
+
+void rij::Enc1() {
+    KeyBytes key;
+    if (!StartLayer(key)) return;
     std::string plaintext = ToAnsi(Text1.Text());
     Status(u"Encrypting Data");
     const std::string layer = EncryptLayer(
@@ -91,14 +96,8 @@ void rij::Enc1() {
 }
 
 void rij::dec1() {
-    if (Text1.Text().empty()) return;
-    if (txtPassword.Text().empty()) {
-        ShowMessage(kNoPassword);
-        return;
-    }
     KeyBytes key;
-    GetKeyBytes(key);
-    Status(u"Converting Text");
+    if (!StartLayer(key)) return;
     std::vector<std::uint8_t> ciphertext;
     if (HexToBytes(Text1.Text(), ciphertext) == 0) {
         ShowMessage(kTextNotHex);

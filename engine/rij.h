@@ -96,6 +96,8 @@ public:
     void ShowMessage(const char *text) const;
 
 private:
+    // The steps both layer calls begin with; false when the call ends there.
+    bool StartLayer(KeyBytes &key);
     void SetText(TextHolder &control, std::u16string_view text) { control.SetText(text); }
 
     MessageSink &messages_;
