@@ -91,7 +91,7 @@ bool frm1::storeDocument(bool chooseFile) {
         question.title = kAppTitle;
         question.buttons = platform::Buttons::YesNo;
         question.icon = platform::Icon::Warning;
-        question.defaultButton = platform::Answer::Yes;
+        question.defaultButton = platform::Answer::No;  // Enter must not drop characters
         if (dialogs_.message(question) != platform::Answer::Yes) return false;
     }
     std::string line;

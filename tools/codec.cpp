@@ -105,8 +105,11 @@ std::optional<std::string> FindPassphrase(const Options &options, const Environm
             error = "cannot read the passphrase file " + *options.passphraseFile;
             return std::nullopt;
         }
-        const std::size_t end = content.find_first_of("\r\n");
-        std::string line = content.substr(0, end);
+        // Editors on Windows start UTF-8 files with a byte-order mark; it is no part
+        // of the passphrase.
+        const std::size_t start = content.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+        const std::size_t end = content.find_first_of("\r\n", start);
+        std::string line = content.substr(start, end == std::string::npos ? end : end - start);
         sealix::SecureWipe(content.data(), content.size());
         return line;
     }
@@ -145,8 +148,12 @@ int Encode(const Options &options, sealix::rij &engine) {
                                     "--lossy stores them as \"?\"");
     }
     std::string line;
-    sealix::EncodeDocument(engine, *text, line);
+    const sealix::DocumentError encoded = sealix::EncodeDocument(engine, *text, line);
     sealix::SecureWipe(text->data(), text->size() * sizeof(char16_t));
+    // A failed encoding leaves the line empty, which is a valid, empty document.
+    if (encoded != sealix::DocumentError::None) {
+        return Fail(kUsageOrIo, sealix::DocumentErrorText(encoded));
+    }
     if (!WriteOutput(options.output, line, sealix::kLineEnd, error)) return Fail(kUsageOrIo, error);
     return kOk;
 }
@@ -178,7 +185,8 @@ std::string UsageText() {
            "\n"
            "encode turns UTF-8 text into a Sealix document (.sx1); decode turns a document\n"
            "back into UTF-8 text. IN is a file, or standard input when absent or \"-\";\n"
-           "OUT is replaced atomically, or the result goes to standard output.\n"
+           "OUT is replaced atomically, or the result goes to standard output (also\n"
+           "for \"-o -\").\n"
            "\n"
            "The passphrase, from the first of these that is given:\n"
            "  --passphrase-file FILE  the first line of FILE\n"
@@ -262,6 +270,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string> &args, std:
         error = "-o needs a file name";
         return std::nullopt;
     }
+    if (options.output == "-") options.output = std::nullopt;  // the usual "stdout"
     return options;
 }
 
@@ -284,6 +293,12 @@ int Run(const std::vector<std::string> &args, const Environment &environment) {
     sealix::SecureWipe(passphrase->data(), passphrase->size());
     if (!key) return Fail(kUsageOrIo, "the passphrase is not valid UTF-8");
     if (key->empty()) return Fail(kUsageOrIo, "the passphrase is empty");
+    // The engine keeps a passphrase only up to its first NUL: a UTF-16 passphrase file
+    // would silently become a one-character passphrase, a leading NUL no passphrase.
+    if (key->find(u'\0') != std::u16string::npos) {
+        sealix::SecureWipe(key->data(), key->size() * sizeof(char16_t));
+        return Fail(kUsageOrIo, "the passphrase holds a NUL character");
+    }
 
     ErrorStreamSink messages;
     sealix::rij engine(messages);
