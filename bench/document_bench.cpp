@@ -50,8 +50,8 @@ void BM_Decode(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_Encode)->RangeMultiplier(64)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decode)->RangeMultiplier(64)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
