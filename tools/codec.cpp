@@ -86,9 +86,11 @@ bool WriteOutput(const std::optional<std::string> &path, std::string_view data,
         error = "cannot write " + *path + ": " + reason.toStdString();
         return false;
     }
-    const bool ok = std::fwrite(data.data(), 1, data.size(), stdout) == data.size() &&
-                    std::fwrite(end.data(), 1, end.size(), stdout) == end.size() &&
-                    std::fflush(stdout) == 0;
+    // An empty view may carry a null pointer, which fwrite must not be given.
+    const auto put = [](std::string_view part) {
+        return part.empty() || std::fwrite(part.data(), 1, part.size(), stdout) == part.size();
+    };
+    const bool ok = put(data) && put(end) && std::fflush(stdout) == 0;
     if (!ok) error = "cannot write standard output";
     return ok;
 }
