@@ -102,7 +102,6 @@ public:
 private:
     // False once the layer has failed: nothing more needs decoding.
     bool DecryptBlock() {
-        if (Failed()) return false;
         cipher_.BlockDecrypt(block_, block_, 0, 0);
         std::array<char, 16> kept;
         std::size_t n = 0;

@@ -39,8 +39,9 @@ const char *DocumentErrorText(DocumentError error);
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // The file's line, without its line end, for `text` under the engine's passphrase:
-// empty for an empty text. The text counts up to its first NUL. Characters that the code page lacks are stored as "?":
-// ask the user before calling. Fails only with NoPassword, leaving `line` as it was.
+// empty for an empty text. The text counts up to its first NUL. Characters that the
+// code page lacks are stored as "?": ask the user before calling. Fails only with
+// NoPassword, leaving `line` as it was.
 DocumentError EncodeDocument(rij &engine, std::u16string_view text, std::string &line);
 
 // Reads a document file handed over in pieces of any size, so that neither a huge

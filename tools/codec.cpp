@@ -152,7 +152,7 @@ int Encode(const Options &options, sealix::rij &engine) {
     std::string line;
     const sealix::DocumentError encoded = sealix::EncodeDocument(engine, *text, line);
     sealix::SecureWipe(text->data(), text->size() * sizeof(char16_t));
-    // A failed encoding leaves the line empty, which is a valid, empty document.
+    // The line stays empty on failure, and writing it would store an empty document.
     if (encoded != sealix::DocumentError::None) {
         return Fail(kUsageOrIo, sealix::DocumentErrorText(encoded));
     }
