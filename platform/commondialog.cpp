@@ -30,4 +30,32 @@ bool CommonDialog::show(FileRequest::Mode mode) {
     return true;
 }
 
+void CommonDialog::ShowFont() {
+    FontRequest request;
+    request.flags = Flags;
+    request.title = DialogTitle;
+    request.initial = {FontName, FontSize, FontBold, FontItalic, FontUnderline, FontStrikethru, Color};
+    const std::optional<FontChoice> chosen = dialogs_.font(request);
+    if (!chosen) {
+        if (CancelError) throw CommonDialogError();
+        return;
+    }
+    FontName = chosen->name;
+    FontSize = chosen->size;
+    FontBold = chosen->bold;
+    FontItalic = chosen->italic;
+    FontUnderline = chosen->underline;
+    FontStrikethru = chosen->strikethru;
+    Color = chosen->color;
+}
+
+void CommonDialog::ShowPrinter(QPrinter *printer) {
+    const std::optional<int> copies = dialogs_.print(PrintRequest{printer});
+    if (!copies) {
+        if (CancelError) throw CommonDialogError();
+        return;
+    }
+    Copies = *copies;
+}
+
 }  // namespace platform

@@ -56,4 +56,12 @@ std::optional<QString> QtDialogs::file(const FileRequest &request) {
     return QFileInfo(chosen.first()).absoluteFilePath();
 }
 
+std::optional<FontChoice> QtDialogs::font(const FontRequest &) {
+    return std::nullopt;  // TODO
+}
+
+std::optional<int> QtDialogs::print(const PrintRequest &) {
+    return std::nullopt;  // TODO
+}
+
 }  // namespace platform

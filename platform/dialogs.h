@@ -3,8 +3,10 @@
 // so that tests can answer them from a script and see what would have been shown.
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -28,6 +30,31 @@ struct FileRequest {
     QString fileName;  // where the dialog starts; may be empty
 };
 
+// The values a font dialog shows and returns. Colour is 0x00BBGGRR: red in the
+// lowest byte, as the editor's commands store it.
+struct FontChoice {
+    QString name;     // empty: none chosen yet
+    float size = 0;   // points; 0: none chosen yet
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethru = false;
+    quint32 color = 0;
+};
+
+struct FontRequest {
+    enum : int { ScreenFonts = 1, PrinterFonts = 2, Effects = 256 };
+    int flags = 0;      // Effects adds strikeout, underline and colour to the dialog
+    QString title;      // empty: the dialog's ordinary title
+    FontChoice initial;
+};
+
+struct PrintRequest {
+    // Where the real dialog puts the printer and settings the user picks; the
+    // printer the document then goes to. May be null where no dialog is real.
+    QPrinter *printer = nullptr;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -36,6 +63,10 @@ public:
     virtual Answer message(const MessageRequest &request) = 0;
     // Shows a modal file dialog; the chosen absolute path, or nothing if cancelled.
     virtual std::optional<QString> file(const FileRequest &request) = 0;
+    // Shows a modal font dialog; the confirmed choice, or nothing if cancelled.
+    virtual std::optional<FontChoice> font(const FontRequest &request) = 0;
+    // Shows a modal print dialog; the number of copies chosen, or nothing if cancelled.
+    virtual std::optional<int> print(const PrintRequest &request) = 0;
 };
 
 // The real thing: QMessageBox and QFileDialog, created on the stack.
@@ -45,6 +76,8 @@ public:
     void setParent(QWidget *parent) { parent_ = parent; }
     Answer message(const MessageRequest &request) override;
     std::optional<QString> file(const FileRequest &request) override;
+    std::optional<FontChoice> font(const FontRequest &request) override;
+    std::optional<int> print(const PrintRequest &request) override;
 
 private:
     QWidget *parent_;

@@ -19,8 +19,15 @@ public:
     // One path per file dialog, in the order they appear; nullopt cancels it.
     std::deque<std::optional<QString>> paths;
 
+    // One choice per font dialog; nullopt cancels it.
+    std::deque<std::optional<platform::FontChoice>> fonts;
+    // One number of copies per print dialog; nullopt cancels it.
+    std::deque<std::optional<int>> prints;
+
     std::vector<platform::MessageRequest> messages;  // every message box shown
     std::vector<platform::FileRequest> files;        // every file dialog shown
+    std::vector<platform::FontRequest> fontRequests; // every font dialog shown
+    int printDialogs = 0;                            // print dialogs shown
 
     platform::Answer message(const platform::MessageRequest &request) override {
         messages.push_back(request);
@@ -51,6 +58,16 @@ public:
         return path;
     }
 
+    std::optional<platform::FontChoice> font(const platform::FontRequest &request) override {
+        fontRequests.push_back(request);
+        return next(fonts, "font dialog");
+    }
+
+    std::optional<int> print(const platform::PrintRequest &) override {
+        ++printDialogs;
+        return next(prints, "print dialog");
+    }
+
     // Empty when the run went exactly as scripted.
     QString offScript() const {
         QStringList all = errors_;
@@ -61,9 +78,22 @@ public:
         if (!paths.empty()) {
             all << QStringLiteral("%1 scripted file dialog(s) never shown").arg(paths.size());
         }
+        if (!fonts.empty()) all << QStringLiteral("%1 scripted font dialog(s) never shown").arg(fonts.size());
+        if (!prints.empty()) all << QStringLiteral("%1 scripted print dialog(s) never shown").arg(prints.size());
         return all.join(QStringLiteral("; "));
     }
 
 private:
+    template <typename T>
+    std::optional<T> next(std::deque<std::optional<T>> &queue, const char *what) {
+        if (queue.empty()) {
+            errors_ << QStringLiteral("unexpected %1").arg(QLatin1String(what));
+            return std::nullopt;
+        }
+        std::optional<T> answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+
     QStringList errors_;
 };
