@@ -3,10 +3,14 @@
 #include "dialogs.h"
 #include "files.h"
 #include "frm1.h"
+#include "programicon.h"
 
 int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
+    // The editor reads no command line, Qt's own options included.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Sealix"));
+    QApplication::setWindowIcon(ProgramIcon());
     platform::QtDialogs dialogs;
     platform::QtFileSystem files;
     frm1 window(dialogs, files);

@@ -1,9 +1,13 @@
 #include "richtextbox.h"
 
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
+
+#include "twips.h"
 
 namespace platform {
 
@@ -106,22 +110,36 @@ void RichTextBox::SetSelColor(quint32 color) {
     mergeSelectionFormat(format);
 }
 
-void RichTextBox::SetFontName(const QString &name) {
+bool RichTextBox::SetFontName(const QString &name) {
+    if (name.trimmed().isEmpty()) return false;
     QFont base = font();
     base.setFamilies({name});
     setFont(base);
+    return true;
 }
 
-int RichTextBox::twipsToPixels(int twips, bool horizontal) const {
-    const double dpi = horizontal ? logicalDpiX() : logicalDpiY();
-    return std::max(0, static_cast<int>(std::lround(twips * dpi / 1440.0)));
+void RichTextBox::SetWidth(double twips) {
+    resize(std::max(0, Twips(*this).toPixelsX(twips)), height());
+}
+void RichTextBox::SetHeight(double twips) {
+    resize(width(), std::max(0, Twips(*this).toPixelsY(twips)));
 }
 
-void RichTextBox::SetWidth(int twips) {
-    resize(twipsToPixels(twips, true), height());
+void RichTextBox::ReserveShortcuts(const QList<QKeySequence> &keys) {
+    reserved_ = keys;
 }
-void RichTextBox::SetHeight(int twips) {
-    resize(width(), twipsToPixels(twips, false));
+
+bool RichTextBox::event(QEvent *event) {
+    // QTextEdit claims Ctrl+C, Ctrl+V, Ctrl+K and others for itself before the
+    // window's shortcuts see them; leave the reserved ones to the window.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (reserved_.contains(QKeySequence(key->keyCombination()))) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 // use. Text comes out with CR LF between lines, whatever the document holds, and
 // goes in up to its first NUL with CR LF, CR or LF as line breaks.
 
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <QTextEdit>
 
@@ -29,19 +31,26 @@ public:
     void SetSelStrikeThru(bool on);
     void SetSelColor(quint32 color);  // red in the lowest byte, then green, then blue
 
-    void SetFontName(const QString &name);  // the base font of the whole control
+    // The base font of the whole control; false, changing nothing, for an empty name.
+    bool SetFontName(const QString &name);
 
     // Size in twips (1/1440 inch) through the screen's real resolution; a negative
     // size is taken as 0.
-    void SetWidth(int twips);
-    void SetHeight(int twips);
+    void SetWidth(double twips);
+    void SetHeight(double twips);
+
+    // Keys that belong to the window's shortcuts even while the control has the focus.
+    void ReserveShortcuts(const QList<QKeySequence> &keys);
 
     static QString WithCrLf(QString text);  // any line break -> CR LF
     static QString WithoutNul(const QString &text);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
-    int twipsToPixels(int twips, bool horizontal) const;
     void mergeSelectionFormat(const QTextCharFormat &format);
+    QList<QKeySequence> reserved_;
 };
 
 }  // namespace platform

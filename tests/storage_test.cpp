@@ -124,6 +124,10 @@ private:
     // Checks that exactly one message box has been shown since forgetShown().
     void checkOneMessage(Icon icon);
     void checkSaveChangesQuestion(const platform::MessageRequest &question);
+    // Open on a changed document first asks "Save Changes ?"; the tests of a bad or
+    // cancelled Open answer No and look at what comes after the question.
+    void declineSavingChanges() { dialogs_->answers.push_back(Answer::No); }
+    void takeSaveChangesQuestion();
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
@@ -198,6 +202,12 @@ void StorageTest::checkOneMessage(Icon icon) {
     QCOMPARE(box.title, QStringLiteral("Sealix"));
     QCOMPARE(box.buttons, Buttons::Ok);
     QCOMPARE(box.icon, icon);
+}
+
+void StorageTest::takeSaveChangesQuestion() {
+    QVERIFY(!dialogs_->messages.empty());
+    checkSaveChangesQuestion(dialogs_->messages.front());
+    dialogs_->messages.erase(dialogs_->messages.begin());
 }
 
 void StorageTest::checkSaveChangesQuestion(const platform::MessageRequest &question) {
@@ -357,11 +367,13 @@ void StorageTest::openShowsDocumentOfFile() {
     QVERIFY(file.endsWith("\r\n"));
     if (!passphrase.isEmpty()) setPassphrase(passphrase);
     window_->editor()->SetText(QStringLiteral("unsaved text that the document replaces"));
+    declineSavingChanges();
     const QString path = writeFile(QStringLiteral("doc.sx1"), file);
     dialogs_->paths.push_back(path);
 
     window_->mnuOpen_Click();
 
+    takeSaveChangesQuestion();
     QVERIFY(dialogs_->messages.empty());
     QCOMPARE(dialogs_->files.size(), std::size_t{1});
     QCOMPARE(dialogs_->files[0].mode, platform::FileRequest::Mode::Open);
@@ -441,11 +453,13 @@ void StorageTest::cancelledOpenChangesNothing() {
     const QString saved = window_->savedText();
     const QByteArray fileText = window_->fileText();
     window_->editor()->SetText(QStringLiteral("unsaved edits"));
+    declineSavingChanges();
     const int reads = files_->reads;
     dialogs_->paths.push_back(std::nullopt);
 
     window_->mnuOpen_Click();
 
+    takeSaveChangesQuestion();
     QCOMPARE(dialogs_->files.size(), std::size_t{1});
     QVERIFY(dialogs_->messages.empty());
     QCOMPARE(files_->reads, reads);
@@ -487,6 +501,7 @@ void StorageTest::badFileOpensNothingAndShowsOneMessage() {
     const QString saved = window_->savedText();
     const QByteArray fileText = window_->fileText();
     window_->editor()->SetText(QStringLiteral("unsaved edits"));
+    declineSavingChanges();
 
     const QString badPath = inDir(QStringLiteral("bad.sx1"));
     switch (bad) {
@@ -522,6 +537,7 @@ void StorageTest::badFileOpensNothingAndShowsOneMessage() {
 
     window_->mnuOpen_Click();
 
+    takeSaveChangesQuestion();
     checkOneMessage(icon);
     if (QTest::currentTestFailed()) return;
     const QString message = dialogs_->messages[0].text;
@@ -576,6 +592,7 @@ void StorageTest::emptyPassphraseOpensNothing() {
     if (QTest::currentTestFailed()) return;
     const QString saved = window_->savedText();
     window_->editor()->SetText(QStringLiteral("unsaved edits"));
+    declineSavingChanges();
     setPassphrase(QString());
     dialogs_->paths.push_back(writeFile(QStringLiteral("one-char.sx1"),
                                         bytesOf(fixturePath(QStringLiteral("one-char.sx1")))));
@@ -583,6 +600,7 @@ void StorageTest::emptyPassphraseOpensNothing() {
 
     window_->mnuOpen_Click();
 
+    takeSaveChangesQuestion();
     checkOneMessage(Icon::None);
     if (QTest::currentTestFailed()) return;
     QCOMPARE(dialogs_->messages[0].text, QStringLiteral("No Password"));
