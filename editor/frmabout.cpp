@@ -1,6 +1,7 @@
 #include "frmabout.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "build_settings.h"
 #include "placement.h"
@@ -48,16 +49,27 @@ frmAbout::frmAbout(platform::Shell &shell, QWidget &owner)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    const platform::Twips twips(owner);
-    setFixedSize(twips.size(2955, 1650));
-    Label1->setGeometry(twips.rect(120, 120, 2655, 855));
-    Label2->setGeometry(twips.rect(960, 720, 1095, 255));
-    Label3->setGeometry(twips.rect(720, 1080, 1575, 255));
-
     QFont bold(QStringLiteral("MS Sans Serif"));
     bold.setPointSizeF(8.25);
     bold.setBold(true);
     Label2->setFont(bold);
+
+    const platform::Twips twips(owner);
+    Label1->setGeometry(twips.rect(120, 120, 2655, 855));
+    Label2->setGeometry(twips.rect(960, 720, 1095, 255));
+    Label3->setGeometry(twips.rect(720, 1080, 1575, 255));
+    // The name and the address are build settings of any length: each stays on one
+    // line and grows to the right as far as its text needs, and the window with it,
+    // so that neither is ever cut off.
+    QSize client = twips.size(2955, 1650);
+    const int margin = twips.toPixelsX(120);
+    for (QLabel *label : {Label2, static_cast<QLabel *>(Label3)}) {
+        label->setWordWrap(false);
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+        client.setWidth(std::max(client.width(), label->geometry().right() + 1 + margin));
+    }
+    setFixedSize(client);
+
     QPalette link = Label3->palette();
     link.setColor(QPalette::WindowText, QColor(0, 0, 192));
     Label3->setPalette(link);
