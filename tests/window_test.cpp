@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
@@ -131,6 +134,7 @@ private slots:
     void printSendsOneJobPerCopy_data();
     void printSendsOneJobPerCopy();
     void printEndsSilentlyOnFailedJob();
+    void printToPdfHoldsHeaderAndText();
 
     void dialogsCentreOnTheMainWindowUnclamped_data();
     void dialogsCentreOnTheMainWindowUnclamped();
@@ -667,6 +671,32 @@ void WindowTest::printEndsSilentlyOnFailedJob() {
     window_->mnPrint_Click();
     QCOMPARE(printer_->jobs.size(), 1);
     QVERIFY(dialogs_->messages.empty());
+}
+
+void WindowTest::printToPdfHoldsHeaderAndText() {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    platform::QtPrinter pdf;
+    const QString output = dir_->filePath(QStringLiteral("letter.pdf"));
+    pdf.device()->setOutputFormat(QPrinter::PdfFormat);
+    pdf.device()->setOutputFileName(output);
+    frm1 window(*dialogs_, *files_, frm1::Desktop{clipboard_.get(), &pdf, shell_.get()});
+    window.commonDialog().FileName = dir_->filePath(QStringLiteral("letter.sx1"));
+    window.editor()->SetText(QStringLiteral("Dear Ann,\nthe keys are under the mat."));
+    dialogs_->prints.push_back(1);
+
+    window.mnPrint_Click();
+
+    QProcess extract;
+    extract.start(pdftotext, {QStringLiteral("-layout"), output, QStringLiteral("-")});
+    QVERIFY(extract.waitForFinished(30000));
+    QCOMPARE(extract.exitCode(), 0);
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(extract.readAllStandardOutput()).split(u'\n')) {
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    }
+    QCOMPARE(lines, QStringList({QStringLiteral("Sealix : letter"), QStringLiteral("Dear Ann,"),
+                                 QStringLiteral("the keys are under the mat.")}));
 }
 
 // --- placement -----------------------------------------------------------------------

@@ -90,8 +90,10 @@ private:
             errors_ << QStringLiteral("unexpected %1").arg(QLatin1String(what));
             return std::nullopt;
         }
-        std::optional<T> answer = queue.front();
+        const bool cancelled = !queue.front().has_value();
+        T answer = queue.front().value_or(T{});
         queue.pop_front();
+        if (cancelled) return std::nullopt;
         return answer;
     }
 
