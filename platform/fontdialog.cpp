@@ -5,11 +5,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <iterator>
 
@@ -67,6 +69,13 @@ FontDialog::FontDialog(const FontRequest &request, QWidget *parent)
     chooser_->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons);
     chooser_->setWindowFlags(Qt::Widget);
     chooser_->setSizeGripEnabled(false);
+    // Left alone, Qt's chooser opens on the first family of its list in the first
+    // style and size; Qt's own getFont() starts from the application's font. By
+    // the name of the face it resolves to, since the list holds no alias.
+    const QFontInfo start{QFont()};
+    QFont startFont(start.family());
+    startFont.setPointSizeF(start.pointSizeF());
+    chooser_->setCurrentFont(startFont);
     // Enter and Escape would otherwise close the embedded chooser alone.
     chooser_->installEventFilter(this);
     if (!effects_) {
@@ -100,6 +109,9 @@ FontDialog::FontDialog(const FontRequest &request, QWidget *parent)
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setObjectName(QStringLiteral("buttons"));
+    // The chooser's own hidden OK would otherwise stay the default, and Enter
+    // would press nothing.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -112,11 +124,17 @@ FontDialog::FontDialog(const FontRequest &request, QWidget *parent)
 }
 
 void FontDialog::setChoice(const FontChoice &choice) {
-    QFont font = chooser_->currentFont();
-    if (!choice.name.isEmpty()) font.setFamilies({choice.name});
-    if (choice.size > 0) font.setPointSizeF(choice.size);
+    // A fresh font rather than the one shown: that one names its style ("Bold
+    // Italic"), and a style name outweighs the bold and italic set here.
+    const QFont shown = chooser_->currentFont();
+    QFont font(choice.name.isEmpty() ? shown.family() : choice.name);
+    font.setPointSizeF(choice.size > 0 ? choice.size : shown.pointSizeF());
     font.setBold(choice.bold);
     font.setItalic(choice.italic);
+    // The chooser selects a style by its name and takes the first of the family's
+    // list for a name it lacks ("Normal" for "Book": DejaVu Sans Mono would open
+    // oblique); the face that font matching picks has a name from that list.
+    font.setStyleName(QFontInfo(font).styleName());
     if (effects_) {
         font.setUnderline(choice.underline);
         font.setStrikeOut(choice.strikethru);
