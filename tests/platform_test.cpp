@@ -125,13 +125,11 @@ void PlatformTest::init() {
 }
 
 void PlatformTest::cleanup() {
-    const QStringList problems = driver_->problems;
-    const bool pending = driver_->pending();
+    const QString trouble = driver_->trouble();
     driver_.reset();  // cancels its polling, so that it cannot reach the next test
     host_.reset();
     box_ = nullptr;
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    QVERIFY2(!pending, "a dialog the test expected never opened");
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
 }
 
 void PlatformTest::textPutsCrLfBetweenLines_data() {

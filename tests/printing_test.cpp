@@ -155,13 +155,11 @@ void PrintingTest::init() {
 }
 
 void PrintingTest::cleanup() {
-    const QStringList problems = driver_->problems;
-    const bool pending = driver_->pending();
+    const QString trouble = driver_->trouble();
     driver_.reset();  // cancels its polling, so that it cannot reach the next test
     printer_.reset();
     dir_.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    QVERIFY2(!pending, "a dialog the test expected never opened");
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
 }
 
 void PrintingTest::closeIfStillOpen(QWidget *modal, const char *what) {

@@ -26,6 +26,12 @@ public:
     }
     bool pending() const { return !handlers_.empty(); }
     QStringList problems;
+    // All that went off the test's plan; empty when it went as planned.
+    QString trouble() const {
+        QStringList all = problems;
+        if (pending()) all << QStringLiteral("a dialog the test expected never opened");
+        return all.join(QStringLiteral("; "));
+    }
 
 private:
     void arm() {
