@@ -3,6 +3,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <algorithm>
+
+#include "fontdialog.h"
 
 namespace platform {
 
@@ -56,12 +61,22 @@ std::optional<QString> QtDialogs::file(const FileRequest &request) {
     return QFileInfo(chosen.first()).absoluteFilePath();
 }
 
-std::optional<FontChoice> QtDialogs::font(const FontRequest &) {
-    return std::nullopt;  // TODO
+std::optional<FontChoice> QtDialogs::font(const FontRequest &request) {
+    FontDialog dialog(request, parent_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.choice();
 }
 
-std::optional<int> QtDialogs::print(const PrintRequest &) {
-    return std::nullopt;  // TODO
+std::optional<int> QtDialogs::print(const PrintRequest &request) {
+    QPrinter local;
+    QPrinter *printer = request.printer ? request.printer : &local;
+    QPrintDialog dialog(printer, parent_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const int copies = std::max(1, printer->copyCount());
+    // The caller sends one job per copy; a printer left at n copies would print
+    // each of those n jobs n times.
+    printer->setCopyCount(1);
+    return copies;
 }
 
 }  // namespace platform

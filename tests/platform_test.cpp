@@ -22,6 +22,7 @@
 
 #include "commondialog.h"
 #include "dialogs.h"
+#include "modal_driver.h"
 #include "richtextbox.h"
 #include "scripted_dialogs.h"
 
@@ -39,51 +40,6 @@ Q_DECLARE_METATYPE(platform::Icon)
 Q_DECLARE_METATYPE(platform::FileRequest::Mode)
 
 namespace {
-
-// Hands each modal dialog that opens, in turn, to the next handler. It looks on
-// every turn of the event loop rather than after a fixed delay, and it is armed
-// again before a handler runs, so that a dialog opened from inside a handler is
-// seen too. A dialog with no handler left is a problem and is rejected, so that
-// a test never hangs on it.
-class ModalDriver : public QObject {
-public:
-    using Handler = std::function<void(QWidget *)>;
-
-    void expect(Handler handler) {
-        handlers_.push_back(std::move(handler));
-        arm();
-    }
-    bool pending() const { return !handlers_.empty(); }
-    QStringList problems;
-
-private:
-    void arm() {
-        QTimer::singleShot(0, this, [this] { poll(); });
-    }
-
-    void poll() {
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool fresh = modal && modal != handled_;
-        if (!handlers_.empty() || modal) arm();
-        if (!fresh) return;
-        handled_ = modal;
-        if (handlers_.empty()) {
-            problems << QStringLiteral("unexpected dialog \"%1\"").arg(modal->windowTitle());
-            if (auto *dialog = qobject_cast<QDialog *>(modal)) {
-                dialog->reject();
-            } else {
-                modal->close();
-            }
-            return;
-        }
-        Handler handler = std::move(handlers_.front());
-        handlers_.pop_front();
-        handler(modal);
-    }
-
-    std::deque<Handler> handlers_;
-    QPointer<QWidget> handled_;  // a new dialog may reuse the address of a closed one
-};
 
 // The text with each "|" as a NUL character.
 QString withNuls(const char *text) {
@@ -169,13 +125,11 @@ void PlatformTest::init() {
 }
 
 void PlatformTest::cleanup() {
-    const QStringList problems = driver_->problems;
-    const bool pending = driver_->pending();
+    const QString trouble = driver_->trouble();
     driver_.reset();  // cancels its polling, so that it cannot reach the next test
     host_.reset();
     box_ = nullptr;
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    QVERIFY2(!pending, "a dialog the test expected never opened");
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
 }
 
 void PlatformTest::textPutsCrLfBetweenLines_data() {
