@@ -16,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCursor>
-#include <QTimer>
 #include <QtTest>
 #include <cmath>
 #include <functional>
@@ -28,6 +27,7 @@
 #include "frm1.h"
 #include "frmabout.h"
 #include "frmpass.h"
+#include "modal_driver.h"
 #include "placement.h"
 #include "scripted_dialogs.h"
 
@@ -46,23 +46,9 @@ QString passphraseOf(sealix::rij &engine) {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-// Runs `act` on the modal dialog that the next call opens, once it shows; a dialog
-// left open afterwards is closed, so that a failing test cannot hang.
-void whenModalShows(std::function<void(QWidget *)> act) {
-    auto *poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act = std::move(act)] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 200) return;
-        poll->stop();
-        poll->deleteLater();
-        if (!modal) return;
-        act(modal);
-        if (QApplication::activeModalWidget() == modal) {
-            if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->done(QDialog::Rejected);
-        }
-    });
-    poll->start(10);
+// Closes a dialog that a test has looked at and has no button to press on.
+void reject(QWidget *modal) {
+    if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
 }
 
 struct MenuRow {
@@ -169,6 +155,7 @@ private:
     std::unique_ptr<RecordingPrinter> printer_;
     std::unique_ptr<RecordingShell> shell_;
     std::unique_ptr<frm1> window_;
+    std::unique_ptr<ModalDriver> driver_;
 };
 
 void WindowTest::init() {
@@ -180,13 +167,17 @@ void WindowTest::init() {
     shell_ = std::make_unique<RecordingShell>();
     window_ = std::make_unique<frm1>(*dialogs_, *files_,
                                      frm1::Desktop{clipboard_.get(), printer_.get(), shell_.get()});
+    driver_ = std::make_unique<ModalDriver>();
 }
 
 void WindowTest::cleanup() {
+    const QString trouble = driver_->trouble();
+    driver_.reset();  // stops its polling before the next test
     window_.reset();
     const QString offScript = dialogs_->offScript();
     dialogs_.reset();
     QVERIFY2(offScript.isEmpty(), qPrintable(offScript));
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
 }
 
 void WindowTest::showActive() {
@@ -280,7 +271,10 @@ void WindowTest::shortcutsRunTheirCommandsWhileEditorHasFocus() {
             break;
         case Qt::Key_P: dialogs_->prints.push_back(std::nullopt); break;
         case Qt::Key_K:
-            whenModalShows([&](QWidget *modal) { dialogSeen = modal->windowTitle(); });
+            driver_->expect([&](QWidget *modal) {
+                dialogSeen = modal->windowTitle();
+                reject(modal);
+            });
             break;
         default: break;
     }
@@ -846,9 +840,9 @@ void WindowTest::keyDialogIgnoresEnterAndEscape() {
 void WindowTest::keyCommandRunsTheRealDialog() {
     window_->show();
     bool modal = false;
-    whenModalShows([&](QWidget *shown) {
+    driver_->expect([&](QWidget *shown) {
         auto *dialog = qobject_cast<frmPass *>(shown);
-        if (!dialog) return;
+        if (!dialog) return reject(shown);
         modal = dialog->isModal();
         dialog->Text1->clear();
         QTest::keyClicks(dialog->Text1, QStringLiteral("new-key"));
@@ -880,9 +874,10 @@ void WindowTest::aboutBeepsThenShowsTheDialog() {
     for (int time = 1; time <= 2; ++time) {
         QStringList eventsWhenShown;
         QString title;
-        whenModalShows([&](QWidget *shown) {
+        driver_->expect([&](QWidget *shown) {
             eventsWhenShown = shell_->events;
             title = shown->windowTitle();
+            reject(shown);
         });
         window_->mnAbout_Click();
         QCOMPARE(title, QStringLiteral("Sealix"));
