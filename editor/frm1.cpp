@@ -15,6 +15,7 @@
 #include "codepage.h"
 #include "frmabout.h"
 #include "frmpass.h"
+#include "look.h"
 #include "programicon.h"
 #include "twips.h"
 
@@ -64,10 +65,7 @@ frm1::frm1(platform::Dialogs &dialogs, platform::FileSystem &files, const Deskto
     setCentralWidget(client);
     txtNew->setParent(client);
     txtNew->move(0, 0);
-    QFont font(QStringLiteral("MS Sans Serif"));  // fontconfig substitutes where it is missing
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    txtNew->setFont(font);
+    txtNew->setFont(BoldSansSerif());
     const platform::Twips twips(*this);
     txtNew->resize(twips.size(9735, 6375));
     createMenus();

@@ -5,7 +5,7 @@
 
 #include "build_settings.h"
 #include "placement.h"
-#include "programicon.h"
+#include "look.h"
 #include "shell.h"
 #include "twips.h"
 
@@ -42,17 +42,9 @@ frmAbout::frmAbout(platform::Shell &shell, QWidget &owner)
       Label3(static_cast<ClickLabel *>(
           wrappingLabel(new ClickLabel(this), fromSetting(sealix::build::MakerWebAddress)))),
       shell_(shell) {
-    setWindowTitle(QStringLiteral("Sealix"));
-    setWindowIcon(ProgramIcon());
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    DressDialog(*this, QStringLiteral("Sealix"));
 
-    QFont bold(QStringLiteral("MS Sans Serif"));
-    bold.setPointSizeF(8.25);
-    bold.setBold(true);
-    Label2->setFont(bold);
+    Label2->setFont(BoldSansSerif());
 
     const platform::Twips twips(owner);
     Label1->setGeometry(twips.rect(120, 120, 2655, 855));

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "placement.h"
-#include "programicon.h"
+#include "look.h"
 #include "rij.h"
 #include "twips.h"
 
@@ -28,12 +28,7 @@ frmPass::frmPass(sealix::rij &engine, QWidget &owner)
       Command1(plainButton(QStringLiteral("Save"), this)),
       Command2(plainButton(QStringLiteral("Cancel"), this)),
       rij_(engine) {
-    setWindowTitle(QStringLiteral("Key"));
-    setWindowIcon(ProgramIcon());
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    DressDialog(*this, QStringLiteral("Key"));
 
     const platform::Twips twips(owner);
     setFixedSize(twips.size(2175, 1065));
