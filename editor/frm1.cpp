@@ -91,7 +91,7 @@ sealix::rij &frm1::engine() {
 
 void frm1::createMenus() {
     struct Item {
-        const char *menu;     // the object name of the menu it stands in
+        const char *menu;  // the object name of the menu it stands in
         const char *name;
         const char *caption;  // null for a separator
         QKeySequence shortcut;
@@ -203,7 +203,8 @@ void frm1::commitData(QSessionManager &manager) {
 }
 
 void frm1::mnuNewFile_Click() {
-    if (ask(QStringLiteral("New file ? "), kYesOrNo) == platform::Answer::Yes) txtNew->SetText(QString());
+    if (ask(QStringLiteral("New file ? "), kYesOrNo) == platform::Answer::Yes)
+        txtNew->SetText(QString());
 }
 
 void frm1::mnuExit_Click() {
@@ -363,8 +364,9 @@ QString frm1::DocumentName(const QString &fileName) {
 }
 
 QString frm1::PrintText(const QString &fileName, const QString &text) {
-    const QString header = QStringLiteral("         Sealix : ") +
-                           (fileName.isEmpty() ? QStringLiteral("Untitled") : DocumentName(fileName));
+    const QString header =
+        QStringLiteral("         Sealix : ") +
+        (fileName.isEmpty() ? QStringLiteral("Untitled") : DocumentName(fileName));
     return QStringLiteral("\r\n") + header + QStringLiteral("\r\n\r\n") + text;
 }
 

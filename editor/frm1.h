@@ -99,7 +99,7 @@ private:
 
     platform::RichTextBox *txtNew;
     platform::CommonDialog CommonDialog1;
-    QString SavedText;    // the editor text as last opened or stored
-    QByteArray FileText;  // the last field read from a document file
+    QString SavedText;      // the editor text as last opened or stored
+    QByteArray FileText;    // the last field read from a document file
     QString declinedText_;  // the text the user chose not to save when asked on closing
 };

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "build_settings.h"
-#include "placement.h"
 #include "look.h"
+#include "placement.h"
 #include "shell.h"
 #include "twips.h"
 

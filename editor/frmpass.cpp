@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "placement.h"
 #include "look.h"
+#include "placement.h"
 #include "rij.h"
 #include "twips.h"
 
@@ -55,8 +55,8 @@ frmPass::~frmPass() = default;
 
 void frmPass::Command1_Click() {
     const QString entry = Text1->text();
-    rij_.txtPassword.SetText(
-        std::u16string_view(reinterpret_cast<const char16_t *>(entry.utf16()), std::size_t(entry.size())));
+    rij_.txtPassword.SetText(std::u16string_view(reinterpret_cast<const char16_t *>(entry.utf16()),
+                                                 std::size_t(entry.size())));
     accept();
 }
 

@@ -13,7 +13,8 @@ class QWidget;
 
 // The dialog's outer top-left, in pixels, for an owner whose outer frame is
 // `ownerFrame` and a dialog whose outer size is `dialogOuter`.
-QPoint CentredPosition(const QRect &ownerFrame, const QSize &dialogOuter, const platform::Twips &twips);
+QPoint CentredPosition(const QRect &ownerFrame, const QSize &dialogOuter,
+                       const platform::Twips &twips);
 
 // Moves `dialog`, not yet shown, to its centred position over `owner`. A window
 // gets its frame only once it is shown, so the dialog's is taken to be the owner's.

@@ -8,7 +8,8 @@ namespace {
 
 constexpr int kSide = 16;
 
-// One character a pixel; see kColours.
+// One character a pixel; see colourOf.
+// clang-format off
 constexpr std::array<const char *, kSide> kPixels = {
     "..kkkkkkkkk.....",
     "..kwwwwwwwkk....",
@@ -27,16 +28,24 @@ constexpr std::array<const char *, kSide> kPixels = {
     "..kwwwwwwwwwwk..",
     "..kkkkkkkkkkkk..",
 };
+// clang-format on
 
 QRgb colourOf(char pixel) {
     switch (pixel) {
-        case 'k': return qRgb(0x1f, 0x2a, 0x44);  // outline, keyhole
-        case 'w': return qRgb(0xff, 0xff, 0xff);  // paper
-        case 'l': return qRgb(0x8f, 0xa3, 0xc4);  // lines of text
-        case 's': return qRgb(0x5b, 0x65, 0x78);  // shackle
-        case 'd': return qRgb(0x8a, 0x5a, 0x00);  // lock body's rim
-        case 'g': return qRgb(0xf2, 0xb0, 0x1e);  // lock body
-        default: return qRgba(0, 0, 0, 0);
+        case 'k':
+            return qRgb(0x1f, 0x2a, 0x44);  // outline, keyhole
+        case 'w':
+            return qRgb(0xff, 0xff, 0xff);  // paper
+        case 'l':
+            return qRgb(0x8f, 0xa3, 0xc4);  // lines of text
+        case 's':
+            return qRgb(0x5b, 0x65, 0x78);  // shackle
+        case 'd':
+            return qRgb(0x8a, 0x5a, 0x00);  // lock body's rim
+        case 'g':
+            return qRgb(0xf2, 0xb0, 0x1e);  // lock body
+        default:
+            return qRgba(0, 0, 0, 0);
     }
 }
 
@@ -54,6 +63,7 @@ QImage ProgramIconImage(int scale) {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int scale : {1, 2, 3, 4, 8, 16}) icon.addPixmap(QPixmap::fromImage(ProgramIconImage(scale)));
+    for (int scale : {1, 2, 3, 4, 8, 16})
+        icon.addPixmap(QPixmap::fromImage(ProgramIconImage(scale)));
     return icon;
 }

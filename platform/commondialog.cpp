@@ -34,7 +34,8 @@ void CommonDialog::ShowFont() {
     FontRequest request;
     request.flags = Flags;
     request.title = DialogTitle;
-    request.initial = {FontName, FontSize, FontBold, FontItalic, FontUnderline, FontStrikethru, Color};
+    request.initial = {FontName,      FontSize,       FontBold, FontItalic,
+                       FontUnderline, FontStrikethru, Color};
     const std::optional<FontChoice> chosen = dialogs_.font(request);
     if (!chosen) {
         if (CancelError) throw CommonDialogError();

@@ -38,10 +38,10 @@ public:
     bool FontStrikethru = false;
     quint32 Color = 0;  // red in the lowest byte
 
-    int Flags = 0;         // of the font dialog
-    QString DialogTitle;   // of the font dialog
+    int Flags = 0;        // of the font dialog
+    QString DialogTitle;  // of the font dialog
     bool CancelError = false;
-    int Copies = 1;        // chosen in the last confirmed print dialog
+    int Copies = 1;  // chosen in the last confirmed print dialog
 
     // Modal; a confirmed dialog sets FileName and returns true, a cancelled one
     // leaves it and returns false. Cancelling a file dialog is never an error,

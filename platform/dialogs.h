@@ -33,8 +33,8 @@ struct FileRequest {
 // The values a font dialog shows and returns. Colour is 0x00BBGGRR: red in the
 // lowest byte, as the editor's commands store it.
 struct FontChoice {
-    QString name;     // empty: none chosen yet
-    float size = 0;   // points; 0: none chosen yet
+    QString name;    // empty: none chosen yet
+    float size = 0;  // points; 0: none chosen yet
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -44,8 +44,8 @@ struct FontChoice {
 
 struct FontRequest {
     enum : int { ScreenFonts = 1, PrinterFonts = 2, Effects = 256 };
-    int flags = 0;      // Effects adds strikeout, underline and colour to the dialog
-    QString title;      // empty: the dialog's ordinary title
+    int flags = 0;  // Effects adds strikeout, underline and colour to the dialog
+    QString title;  // empty: the dialog's ordinary title
     FontChoice initial;
 };
 

@@ -31,13 +31,13 @@ using platform::FontRequest;
 Q_DECLARE_METATYPE(platform::FontChoice)
 
 // Inside a test function, since QSKIP leaves only the function it stands in.
-#define SKIP_WITHOUT_PDFTOTEXT()                                                          \
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())            \
-        QSKIP("pdftotext is missing (Debian's poppler-utils; .ci/install-deps installs it)")
-#define SKIP_WITHOUT_ITALIC_FACES()                                                       \
-    if (!QFontDatabase::styles(QStringLiteral("DejaVu Serif"))                            \
-             .contains(QStringLiteral("Bold Italic")))                                    \
-        QSKIP("DejaVu Serif Bold Italic is missing (fonts-dejavu-extra; .ci/install-deps)")
+#define SKIP_WITHOUT_PDFTOTEXT()                                               \
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) \
+    QSKIP("pdftotext is missing (Debian's poppler-utils; .ci/install-deps installs it)")
+#define SKIP_WITHOUT_ITALIC_FACES()                            \
+    if (!QFontDatabase::styles(QStringLiteral("DejaVu Serif")) \
+             .contains(QStringLiteral("Bold Italic")))         \
+    QSKIP("DejaVu Serif Bold Italic is missing (fonts-dejavu-extra; .ci/install-deps)")
 
 namespace {
 
@@ -50,8 +50,7 @@ QStringList pdfPages(const QString &path) {
                   {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
                    QStringLiteral("-")});
     if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    QStringList pages =
-        QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
     pages.removeLast();  // what follows the last page's form feed
     for (QString &page : pages) {
         QStringList lines = page.split(QLatin1Char('\n'));
@@ -73,7 +72,8 @@ QString describe(const FontChoice &choice) {
     return QStringLiteral("\"%1\" %2 pt%3%4%5%6, colour %7")
         .arg(choice.name)
         .arg(double(choice.size))
-        .arg(QLatin1String(choice.bold ? " bold" : ""), QLatin1String(choice.italic ? " italic" : ""),
+        .arg(QLatin1String(choice.bold ? " bold" : ""),
+             QLatin1String(choice.italic ? " italic" : ""),
              QLatin1String(choice.underline ? " underline" : ""),
              QLatin1String(choice.strikethru ? " strikeout" : ""))
         .arg(choice.color, 6, 16, QLatin1Char('0'));
@@ -345,16 +345,19 @@ void PrintingTest::fontDialogOffersEffectsOnlyWhenAsked() {
     SKIP_WITHOUT_ITALIC_FACES();
     QFETCH(int, flags);
     const bool effects = flags & FontRequest::Effects;
-    const FontChoice initial{QStringLiteral("DejaVu Serif"), 12, false, false, true, true, 0x0000FF};
+    const FontChoice initial{
+        QStringLiteral("DejaVu Serif"), 12, false, false, true, true, 0x0000FF};
     platform::FontDialog dialog(FontRequest{flags, QString(), initial});
 
-    QCOMPARE(dialog.findChild<QWidget *>(QStringLiteral("colorRow"))->isVisibleTo(&dialog), effects);
+    QCOMPARE(dialog.findChild<QWidget *>(QStringLiteral("colorRow"))->isVisibleTo(&dialog),
+             effects);
     const QList<QCheckBox *> boxes = chooserOf(&dialog)->findChildren<QCheckBox *>();
     QCOMPARE(boxes.size(), 2);  // strikeout and underline
     for (const QCheckBox *box : boxes) QCOMPARE(box->isVisibleTo(&dialog), effects);
 
     // A name and size without their initial values; that part is always taken.
-    pick(&dialog, {QStringLiteral("DejaVu Sans"), 20, true, false, false, false, 0}, QStringLiteral("Lime"));
+    pick(&dialog, {QStringLiteral("DejaVu Sans"), 20, true, false, false, false, 0},
+         QStringLiteral("Lime"));
     const FontChoice expected{QStringLiteral("DejaVu Sans"),
                               20,
                               true,
@@ -381,7 +384,8 @@ void PrintingTest::realFontDialogAnswersAsItIsClosed() {
     SKIP_WITHOUT_ITALIC_FACES();
     QFETCH(QString, close);
     QFETCH(bool, confirmed);
-    const FontChoice picked{QStringLiteral("DejaVu Sans Mono"), 16, true, true, true, false, 0x808000};
+    const FontChoice picked{
+        QStringLiteral("DejaVu Sans Mono"), 16, true, true, true, false, 0x808000};
 
     bool seen = false;
     driver_->expect([&](QWidget *modal) {
@@ -444,7 +448,8 @@ void PrintingTest::realPrintDialogGivesCopiesAndPrintsToChosenFile() {
             return;
         }
         seen = true;
-        if (!file->isEnabled()) driver_->problems << QStringLiteral("no printing to a file offered");
+        if (!file->isEnabled())
+            driver_->problems << QStringLiteral("no printing to a file offered");
         file->setText(chosen);
         if (copies > 0) copyBox->setValue(copies);
         button(modal, confirmed ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();

@@ -217,7 +217,8 @@ void WindowTest::menuBarIsExactlyTheTable() {
     for (const MenuRow &row : kMenuBar) {
         expected << QStringList{QString::fromLatin1(row.menu), QString::fromLatin1(row.menuCaption),
                                 QString::fromLatin1(row.item),
-                                row.caption ? QString::fromLatin1(row.caption) : QStringLiteral("-"),
+                                row.caption ? QString::fromLatin1(row.caption)
+                                            : QStringLiteral("-"),
                                 QString::fromLatin1(row.shortcut)}
                         .join(u'|');
     }
@@ -240,15 +241,17 @@ void WindowTest::windowStartsAtItsDesignSize() {
     QCOMPARE(window_->editor()->Text(), QString());
     // Centred as far as the frame, unknown until the window is shown, allows.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QPoint offset = window_->frameGeometry().center() - screen->availableGeometry().center();
-        QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+        const QPoint offset =
+            window_->frameGeometry().center() - screen->availableGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
     }
 }
 
 void WindowTest::shortcutsRunTheirCommandsWhileEditorHasFocus_data() {
     QTest::addColumn<Qt::Key>("key");
-    for (Qt::Key key : {Qt::Key_N, Qt::Key_S, Qt::Key_O, Qt::Key_P, Qt::Key_K, Qt::Key_X,
-                        Qt::Key_C, Qt::Key_V}) {
+    for (Qt::Key key :
+         {Qt::Key_N, Qt::Key_S, Qt::Key_O, Qt::Key_P, Qt::Key_K, Qt::Key_X, Qt::Key_C, Qt::Key_V}) {
         QTest::newRow(qPrintable(QKeySequence(key).toString())) << key;
     }
 }
@@ -263,20 +266,27 @@ void WindowTest::shortcutsRunTheirCommandsWhileEditorHasFocus() {
     clipboard_->text = QStringLiteral("pasted");
     QString dialogSeen;
     switch (key) {
-        case Qt::Key_N: dialogs_->answers.push_back(Answer::No); break;
-        case Qt::Key_S: dialogs_->paths.push_back(std::nullopt); break;
+        case Qt::Key_N:
+            dialogs_->answers.push_back(Answer::No);
+            break;
+        case Qt::Key_S:
+            dialogs_->paths.push_back(std::nullopt);
+            break;
         case Qt::Key_O:
             dialogs_->answers.push_back(Answer::No);  // "Save Changes ?" for "abc"
             dialogs_->paths.push_back(std::nullopt);
             break;
-        case Qt::Key_P: dialogs_->prints.push_back(std::nullopt); break;
+        case Qt::Key_P:
+            dialogs_->prints.push_back(std::nullopt);
+            break;
         case Qt::Key_K:
             driver_->expect([&](QWidget *modal) {
                 dialogSeen = modal->windowTitle();
                 reject(modal);
             });
             break;
-        default: break;
+        default:
+            break;
     }
 
     QTest::keyClick(window_->editor(), key, Qt::ControlModifier);
@@ -294,8 +304,12 @@ void WindowTest::shortcutsRunTheirCommandsWhileEditorHasFocus() {
             QCOMPARE(dialogs_->files.size(), std::size_t{1});
             QCOMPARE(dialogs_->files[0].mode, platform::FileRequest::Mode::Open);
             break;
-        case Qt::Key_P: QCOMPARE(dialogs_->printDialogs, 1); break;
-        case Qt::Key_K: QCOMPARE(dialogSeen, QStringLiteral("Key")); break;
+        case Qt::Key_P:
+            QCOMPARE(dialogs_->printDialogs, 1);
+            break;
+        case Qt::Key_K:
+            QCOMPARE(dialogSeen, QStringLiteral("Key"));
+            break;
         case Qt::Key_X:
             QCOMPARE(clipboard_->text, QStringLiteral("abc"));
             QCOMPARE(window_->editor()->Text(), QString());
@@ -304,8 +318,11 @@ void WindowTest::shortcutsRunTheirCommandsWhileEditorHasFocus() {
             QCOMPARE(clipboard_->text, QStringLiteral("abc"));
             QCOMPARE(clipboard_->clears, 1);
             break;
-        case Qt::Key_V: QCOMPARE(window_->editor()->Text(), QStringLiteral("pasted")); break;
-        default: QFAIL("no check for this key");
+        case Qt::Key_V:
+            QCOMPARE(window_->editor()->Text(), QStringLiteral("pasted"));
+            break;
+        default:
+            QFAIL("no check for this key");
     }
 }
 
@@ -344,7 +361,8 @@ void WindowTest::newAsksAndEmptiesTheEditorOnly() {
     QCOMPARE(question.buttons, Buttons::YesNo);
     QCOMPARE(question.defaultButton, Answer::Yes);
     QCOMPARE(question.icon, Icon::None);
-    QCOMPARE(window_->editor()->Text(), answer == Answer::Yes ? QString() : QStringLiteral("draft"));
+    QCOMPARE(window_->editor()->Text(),
+             answer == Answer::Yes ? QString() : QStringLiteral("draft"));
     QCOMPARE(window_->commonDialog().FileName, dir_->filePath(QStringLiteral("draft.sx1")));
     QCOMPARE(window_->savedText(), QString());
     QVERIFY(dialogs_->files.empty());
@@ -407,8 +425,8 @@ void WindowTest::formattingAloneClosesWithoutQuestion() {
     window_->show();
     select(QStringLiteral("plain words"), 0, 5);
     window_->commonDialog().FontName = QStringLiteral("DejaVu Serif");
-    dialogs_->fonts.push_back(platform::FontChoice{QStringLiteral("DejaVu Serif"), 20, true, true,
-                                                   true, true, 0x0000FF});
+    dialogs_->fonts.push_back(
+        platform::FontChoice{QStringLiteral("DejaVu Serif"), 20, true, true, true, true, 0x0000FF});
     window_->mFont_Click();
     // The text stands as it was opened: only its look has changed.
     window_->editor()->SetText(window_->editor()->Text());
@@ -437,7 +455,8 @@ void WindowTest::openOnChangedDocumentOffersSavingFirst() {
     QVERIFY(QFile::copy(QStringLiteral(SEALIX_FIXTURES "/letter.sx1"), letter));
     window_->editor()->SetText(QStringLiteral("draft"));
     dialogs_->answers.push_back(answer);
-    if (answer == Answer::Yes) dialogs_->paths.push_back(saveCancelled ? std::nullopt : std::optional(draft));
+    if (answer == Answer::Yes)
+        dialogs_->paths.push_back(saveCancelled ? std::nullopt : std::optional(draft));
     if (opens) dialogs_->paths.push_back(letter);
 
     window_->mnuOpen_Click();
@@ -504,15 +523,21 @@ void WindowTest::editCommandsUseTheClipboard_data() {
     QTest::addColumn<QString>("clipboard");  // afterwards
 
     const QString other = FakeClipboard().text;
-    QTest::newRow("Copy") << "Copy" << 0 << 5 << "Hello world" << "Hello";
-    QTest::newRow("Copy, nothing selected") << "Copy" << 3 << 3 << "Hello world" << "";
-    QTest::newRow("Copy across lines") << "Copy" << 3 << 8 << "Hello world" << "lo\r\nwo";
-    QTest::newRow("Cut") << "Cut" << 5 << 11 << "Hello" << " world";
-    QTest::newRow("Cut, nothing selected") << "Cut" << 2 << 2 << "Hello world" << "";
+    QTest::newRow("Copy") << "Copy" << 0 << 5 << "Hello world"
+                          << "Hello";
+    QTest::newRow("Copy, nothing selected") << "Copy" << 3 << 3 << "Hello world"
+                                            << "";
+    QTest::newRow("Copy across lines") << "Copy" << 3 << 8 << "Hello world"
+                                       << "lo\r\nwo";
+    QTest::newRow("Cut") << "Cut" << 5 << 11 << "Hello"
+                         << " world";
+    QTest::newRow("Cut, nothing selected") << "Cut" << 2 << 2 << "Hello world"
+                                           << "";
     QTest::newRow("Delete") << "Delete" << 0 << 6 << "world" << other;
     QTest::newRow("Delete, nothing selected") << "Delete" << 4 << 4 << "Hello world" << other;
     QTest::newRow("Paste over selection") << "Paste" << 0 << 5 << (other + " world") << other;
-    QTest::newRow("Paste at the cursor") << "Paste" << 5 << 5 << ("Hello" + other + " world") << other;
+    QTest::newRow("Paste at the cursor")
+        << "Paste" << 5 << 5 << ("Hello" + other + " world") << other;
 }
 
 void WindowTest::editCommandsUseTheClipboard() {
@@ -541,8 +566,8 @@ void WindowTest::editCommandsUseTheClipboard() {
 
 void WindowTest::fontIsAppliedToTheSelection() {
     select(QStringLiteral("one two three"), 4, 7);
-    const platform::FontChoice choice{QStringLiteral("DejaVu Serif"), 14.5f, true, true, true, true,
-                                      0x00C08040};
+    const platform::FontChoice choice{
+        QStringLiteral("DejaVu Serif"), 14.5f, true, true, true, true, 0x00C08040};
     dialogs_->fonts.push_back(choice);
 
     window_->mFont_Click();
@@ -652,7 +677,8 @@ void WindowTest::printSendsOneJobPerCopy() {
 
     window_->mnPrint_Click();
 
-    const QString job = QStringLiteral("\r\n         Sealix : letter\r\n\r\n") + text + QStringLiteral("\r\n");
+    const QString job =
+        QStringLiteral("\r\n         Sealix : letter\r\n\r\n") + text + QStringLiteral("\r\n");
     QCOMPARE(printer_->jobs, QStringList(copies.value_or(0), job).mid(0));
     QVERIFY(dialogs_->messages.empty());
     QCOMPARE(window_->editor()->Text(), text);
@@ -712,9 +738,11 @@ void WindowTest::dialogsCentreOnTheMainWindowUnclamped() {
     frmAbout about(*shell_, *window_);
     for (QDialog *dialog : {static_cast<QDialog *>(&key), static_cast<QDialog *>(&about)}) {
         const QSize outer = dialog->size() + (main.size() - window_->geometry().size());
-        const QPoint expected(int(std::lround(main.x() + main.width() / 2.0 - outer.width() / 2.0)),
-                              int(std::lround(main.y() + main.height() / 2.0 - outer.height() / 2.0)));
-        QVERIFY2((dialog->pos() - expected).manhattanLength() <= 1, qPrintable(dialog->windowTitle()));
+        const QPoint expected(
+            int(std::lround(main.x() + main.width() / 2.0 - outer.width() / 2.0)),
+            int(std::lround(main.y() + main.height() / 2.0 - outer.height() / 2.0)));
+        QVERIFY2((dialog->pos() - expected).manhattanLength() <= 1,
+                 qPrintable(dialog->windowTitle()));
         dialog->show();
         QTRY_VERIFY(dialog->isVisible());
         QVERIFY2((dialog->frameGeometry().topLeft() - expected).manhattanLength() <= 1,
@@ -729,9 +757,10 @@ void WindowTest::centredPositionIsComputedInTwips_data() {
     QTest::addColumn<double>("dpi");
     QTest::addColumn<QPoint>("expected");
 
-    QTest::newRow("96 dpi") << QRect(100, 50, 666, 515) << QSize(151, 98) << 96.0 << QPoint(358, 259);
-    QTest::newRow("odd halves round") << QRect(0, 0, 101, 101) << QSize(50, 50) << 96.0
-                                      << QPoint(26, 26);
+    QTest::newRow("96 dpi") << QRect(100, 50, 666, 515) << QSize(151, 98) << 96.0
+                            << QPoint(358, 259);
+    QTest::newRow("odd halves round")
+        << QRect(0, 0, 101, 101) << QSize(50, 50) << 96.0 << QPoint(26, 26);
     QTest::newRow("off the screen") << QRect(-900, -700, 666, 515) << QSize(151, 98) << 96.0
                                     << QPoint(-643, -492);  // halves round away from zero
     QTest::newRow("144 dpi") << QRect(100, 50, 999, 773) << QSize(227, 147) << 144.0
@@ -898,7 +927,8 @@ void WindowTest::aboutDialogLooksAsDesigned() {
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(dialog.palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(dialog.Label1->text(),
-             QStringLiteral("This is a small text editor for Windows . Stores text in encrypted form ."));
+             QStringLiteral(
+                 "This is a small text editor for Windows . Stores text in encrypted form ."));
     QCOMPARE(dialog.Label1->geometry(), twips.rect(120, 120, 2655, 855));
     QVERIFY(dialog.Label1->wordWrap());
     QCOMPARE(dialog.Label2->text(), fromSetting(sealix::build::MakerName));

@@ -23,7 +23,7 @@ public:
 
 class RecordingPrinter final : public platform::Printer {
 public:
-    QStringList jobs;     // one entry per EndDoc: everything printed since the last
+    QStringList jobs;        // one entry per EndDoc: everything printed since the last
     int failAfterJobs = -1;  // EndDoc fails once this many jobs were sent; -1 never
     void Print(const QString &text) override { pending_ += text + QStringLiteral("\r\n"); }
     bool EndDoc() override {

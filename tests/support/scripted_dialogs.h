@@ -24,10 +24,10 @@ public:
     // One number of copies per print dialog; nullopt cancels it.
     std::deque<std::optional<int>> prints;
 
-    std::vector<platform::MessageRequest> messages;  // every message box shown
-    std::vector<platform::FileRequest> files;        // every file dialog shown
-    std::vector<platform::FontRequest> fontRequests; // every font dialog shown
-    int printDialogs = 0;                            // print dialogs shown
+    std::vector<platform::MessageRequest> messages;   // every message box shown
+    std::vector<platform::FileRequest> files;         // every file dialog shown
+    std::vector<platform::FontRequest> fontRequests;  // every font dialog shown
+    int printDialogs = 0;                             // print dialogs shown
 
     platform::Answer message(const platform::MessageRequest &request) override {
         messages.push_back(request);
@@ -78,8 +78,10 @@ public:
         if (!paths.empty()) {
             all << QStringLiteral("%1 scripted file dialog(s) never shown").arg(paths.size());
         }
-        if (!fonts.empty()) all << QStringLiteral("%1 scripted font dialog(s) never shown").arg(fonts.size());
-        if (!prints.empty()) all << QStringLiteral("%1 scripted print dialog(s) never shown").arg(prints.size());
+        if (!fonts.empty())
+            all << QStringLiteral("%1 scripted font dialog(s) never shown").arg(fonts.size());
+        if (!prints.empty())
+            all << QStringLiteral("%1 scripted print dialog(s) never shown").arg(prints.size());
         return all.join(QStringLiteral("; "));
     }
 
