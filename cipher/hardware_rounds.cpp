@@ -72,8 +72,8 @@ SEALIX_AES_TARGET void Rounds(const Byte *keyBytes, int rounds, const Byte *in, 
         }
     }
     for (; at < blocks; ++at) {
-        __m128i x = _mm_xor_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16 * at)), key[0]);
+        __m128i x =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16 * at)), key[0]);
         for (int r = 1; r < rounds; ++r) x = round(x, key[r]);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16 * at), last(x, key[rounds]));
     }
@@ -110,9 +110,8 @@ SEALIX_AES_TARGET void Rounds(const Byte *keyBytes, int rounds, const Byte *in, 
     const auto round = [](uint8x16_t x, uint8x16_t k) SEALIX_AES_TARGET {
         return Encrypt ? vaesmcq_u8(vaeseq_u8(x, k)) : vaesimcq_u8(vaesdq_u8(x, k));
     };
-    const auto last = [](uint8x16_t x, uint8x16_t k) SEALIX_AES_TARGET {
-        return Encrypt ? vaeseq_u8(x, k) : vaesdq_u8(x, k);
-    };
+    const auto last = [](uint8x16_t x, uint8x16_t k)
+                          SEALIX_AES_TARGET { return Encrypt ? vaeseq_u8(x, k) : vaesdq_u8(x, k); };
     std::size_t at = 0;
     for (; at + kParallelBlocks <= blocks; at += kParallelBlocks) {
         uint8x16_t x[kParallelBlocks];

@@ -116,8 +116,7 @@ void cRijndael::BlockDecrypt(std::span<std::uint8_t> plaintext,
     DecryptBlock(ciphertext.data() + q, plaintext.data() + p);
 }
 
-void cRijndael::EncryptBlocks(std::span<const std::uint8_t> in,
-                              std::span<std::uint8_t> out) const {
+void cRijndael::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
     requireKey();
     RequireWholeBlocks(in.size(), out.size());
     for (std::size_t at = 0; at < in.size(); at += kBlockBytes) {
@@ -125,8 +124,7 @@ void cRijndael::EncryptBlocks(std::span<const std::uint8_t> in,
     }
 }
 
-void cRijndael::DecryptBlocks(std::span<const std::uint8_t> in,
-                              std::span<std::uint8_t> out) const {
+void cRijndael::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
     requireKey();
     RequireWholeBlocks(in.size(), out.size());
     for (std::size_t at = 0; at < in.size(); at += kBlockBytes) {

@@ -1,9 +1,9 @@
 // The tables and the key schedule of cRijndael (rijndael.h states the contract).
 
-#include "rijndael.h"
-
 #include <algorithm>
+#include <cstring>
 
+#include "rijndael.h"
 #include "rijndael_words.h"
 
 namespace sealix {
@@ -37,10 +37,17 @@ Word SubRotWord(const cRijndael::Table &box, Word w) {
 }  // namespace
 
 void SecureWipe(void *bytes, std::size_t size) {
-    // The volatile access keeps the optimiser from treating these stores as dead,
-    // which it otherwise would for memory about to go out of scope.
+    if (size == 0) return;
+#if defined(__GNUC__)
+    // The empty assembly claims to read the memory, so the optimiser cannot treat the
+    // stores as dead, as it would for memory about to go out of scope; memset keeps
+    // wiping a large text as fast as copying it.
+    std::memset(bytes, 0, size);
+    __asm__ __volatile__("" : : "r"(bytes) : "memory");
+#else
     volatile unsigned char *p = static_cast<volatile unsigned char *>(bytes);
     for (std::size_t i = 0; i < size; ++i) p[i] = 0;
+#endif
 }
 
 cRijndael::cRijndael(MessageSink *messages) : messages_(messages) {

@@ -568,8 +568,8 @@ TEST(RandomKeysAndData, ArraysAgreeWithBlocksAndDecryptInvertsEncrypt) {
 // --- Every path ----------------------------------------------------------------------
 
 // Runs the test body only where the CPU has the path; elsewhere the test is skipped.
-#define SKIP_WITHOUT_HARDWARE_AES()                                                       \
-    do {                                                                                  \
+#define SKIP_WITHOUT_HARDWARE_AES()                                                               \
+    do {                                                                                          \
         if (!HardwareAesAvailable()) GTEST_SKIP() << "this CPU or build has no AES instructions"; \
     } while (false)
 
@@ -689,7 +689,8 @@ TEST_F(HardwarePath, ManyBlocksAtOnceEqualSingleBlocksAndInPlaceEqualsApart) {
         EXPECT_EQ(Hex(apart), Hex(single));
         EXPECT_EQ(Hex(inPlace), Hex(single));
 
-        for (std::size_t at = 0; at < data.size(); at += 16) aes.BlockDecrypt(single, apart, at, at);
+        for (std::size_t at = 0; at < data.size(); at += 16)
+            aes.BlockDecrypt(single, apart, at, at);
         aes.DecryptBlocks(inPlace, inPlace);
         EXPECT_EQ(Hex(single), Hex(data));
         EXPECT_EQ(Hex(inPlace), Hex(data));
@@ -726,7 +727,8 @@ TEST_F(HardwarePath, MisuseIsRefusedAsOnTheTablePath) {
     ASSERT_EQ(aes.SetCipherKey(Pass32(kKey128), 128), 0);
     aes.EncryptBlocks(data, out);
     const std::string before = Hex(out);
-    EXPECT_TRUE(RaisesCipherError([&] { aes.SetCipherKey(Pass32(kKey256), 100); }, kIllegalKeyBits));
+    EXPECT_TRUE(
+        RaisesCipherError([&] { aes.SetCipherKey(Pass32(kKey256), 100); }, kIllegalKeyBits));
     EXPECT_TRUE(RaisesCipherError([&] { aes.SetCipherKey(Bytes(23, 1), 192); },
                                   "cRijndael.SetCipherKey - key shorter than KeyBits"));
     aes.EncryptBlocks(data, out);
