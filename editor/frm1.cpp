@@ -94,8 +94,8 @@ bool frm1::storeDocument(bool chooseFile) {
         question.defaultButton = platform::Answer::No;  // Enter must not drop characters
         if (dialogs_.message(question) != platform::Answer::Yes) return false;
     }
-    std::string line;
-    sealix::EncodeDocument(rij, text, line);  // the passphrase is known to be set
+    // The layers are made while the file is written, once the dialog has named it.
+    const sealix::DocumentBytes document(text);
     sealix::SecureWipe(text.data(), text.size() * sizeof(char16_t));
 
     const QString previous = CommonDialog1.FileName;
@@ -103,16 +103,20 @@ bool frm1::storeDocument(bool chooseFile) {
         CommonDialog1.Filter = kFilter;
         if (!CommonDialog1.ShowSave()) return false;
     }
-    if (!writeDocument(CommonDialog1.FileName, line)) {
+    if (!writeDocument(CommonDialog1.FileName, document.Bytes())) {
         CommonDialog1.FileName = previous;  // the document has no new file after all
         return false;
     }
     return true;
 }
 
+// `line` holds the document's code-page bytes; its layers go to the file as they are made.
 bool frm1::writeDocument(const QString &path, const std::string &line) {
     QString reason;
-    if (files_.write(path, {line, sealix::kLineEnd}, reason)) return true;
+    const auto produce = [&](const platform::FileSystem::Put &put) {
+        return sealix::WriteDocument(engine(), line, put);
+    };
+    if (files_.write(path, produce, reason)) return true;
     showFileError(QStringLiteral("Cannot save the document to"), path, reason);
     return false;
 }

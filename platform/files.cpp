@@ -35,8 +35,7 @@ bool QtFileSystem::read(const QString &path, const std::function<void(std::strin
     }
 }
 
-bool QtFileSystem::write(const QString &path, std::initializer_list<std::string_view> parts,
-                         QString &error) {
+bool QtFileSystem::write(const QString &path, const Producer &produce, QString &error) {
     if (QFileInfo(path).isDir()) {
         error = QStringLiteral("It is a folder, not a file.");
         return false;
@@ -47,23 +46,40 @@ bool QtFileSystem::write(const QString &path, std::initializer_list<std::string_
         error = file.errorString();
         return false;
     }
-    for (std::string_view part : parts) {
+    bool failed = false;
+    const Put put = [&](std::string_view part) {
         // QIODevice::write takes at most qint64 at once but may write less; loop.
-        while (!part.empty()) {
+        while (!failed && !part.empty()) {
             const qint64 n = file.write(part.data(), static_cast<qint64>(part.size()));
             if (n <= 0) {
                 error = file.errorString();
-                file.cancelWriting();
-                return false;
+                failed = true;
+            } else {
+                part.remove_prefix(static_cast<std::size_t>(n));
             }
-            part.remove_prefix(static_cast<std::size_t>(n));
         }
+        return !failed;
+    };
+    if (!produce(put) || failed) {
+        if (!failed) error = QStringLiteral("Writing was stopped before the file was complete.");
+        file.cancelWriting();
+        return false;
     }
     if (!file.commit()) {
         error = file.errorString();
         return false;
     }
     return true;
+}
+
+FileSystem::Producer Parts(std::initializer_list<std::string_view> parts) {
+    // The list's array lives only as long as the call that made it; keep the views.
+    return [views = std::vector<std::string_view>(parts)](const FileSystem::Put &put) {
+        for (std::string_view part : views) {
+            if (!put(part)) return false;
+        }
+        return true;
+    };
 }
 
 }  // namespace platform
