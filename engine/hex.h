@@ -27,20 +27,6 @@ std::string BytesToHex(std::span<const std::uint8_t> bytes, std::size_t count,
 // left without a partner is dropped. No pair: `bytes` is emptied and 0 returned.
 std::size_t HexToBytes(std::u16string_view text, std::vector<std::uint8_t> &bytes);
 
-// Layer text of whole 16-byte blocks, for code that streams a layer: each block's 32
-// digits, and two spaces before every block but the layer's first (`layerStart`).
-// `out` MUST have room for 34 bytes per block; returns the end of what was written.
-char *BlockHex(std::span<const std::uint8_t> blocks, bool layerStart, char *out);
-
-// Reads 32 digits at `digits` into 16 bytes at `out` and returns true, or returns
-// false, writing nothing, when any of them is not a hexadecimal digit in ASCII.
-bool GroupFromHex(const char *digits, std::uint8_t *out);
-
-// Whether the 16 bytes at `block` are layer text that starts `column` places into a
-// group and its gap (column < 34): upper-case digits where the group is, blanks where
-// the gap is.
-bool IsLayerTextBlock(const std::uint8_t *block, unsigned column);
-
 // The value of the digit whose low 8 bits are `c`, or -1.
 constexpr int HexDigitValue(std::uint8_t c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -23,7 +23,7 @@ bool QtFileSystem::read(const QString &path, const std::function<void(std::strin
         error = file.errorString();
         return false;
     }
-    std::vector<char> buffer(std::size_t{1} << 20);
+    std::vector<char> buffer(std::size_t{1} << 17);
     for (;;) {
         const qint64 n = file.read(buffer.data(), static_cast<qint64>(buffer.size()));
         if (n < 0) {
