@@ -123,20 +123,32 @@ bool GroupFromHex(const char *digits, std::uint8_t *out) {
 #endif
 }
 
-bool IsLayerTextBlock(const std::uint8_t *block, unsigned column) {
-    const auto &gap = GapMasks()[column];
+// Whether `blocks` whole blocks are layer text that starts `column` places into a
+// group and its gap (column < 34): upper-case digits where the groups are, blanks
+// where the gaps are. One pass with one verdict, as nearly every batch passes.
+bool IsLayerText(const std::uint8_t *blocks, std::size_t count, unsigned column) {
+    const auto &gaps = GapMasks();
 #if defined(__SSE2__)
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
-    const __m128i inGap = _mm_loadu_si128(reinterpret_cast<const __m128i *>(gap.data()));
-    const __m128i digit = _mm_or_si128(InRange(x, '0', 10), InRange(x, 'A', 6));
-    const __m128i blank = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
-    const __m128i ok = _mm_or_si128(_mm_and_si128(inGap, blank), _mm_andnot_si128(inGap, digit));
-    return _mm_movemask_epi8(ok) == 0xFFFF;
+    __m128i all = _mm_set1_epi8(-1);
+    for (std::size_t k = 0; k < count; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(blocks + 16 * k));
+        const __m128i inGap =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(gaps[column].data()));
+        const __m128i digit = _mm_or_si128(InRange(x, '0', 10), InRange(x, 'A', 6));
+        const __m128i blank = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
+        all = _mm_and_si128(
+            all, _mm_or_si128(_mm_and_si128(inGap, blank), _mm_andnot_si128(inGap, digit)));
+        column = column + 16 >= 34 ? column + 16 - 34 : column + 16;
+    }
+    return _mm_movemask_epi8(all) == 0xFFFF;
 #else
-    for (std::size_t i = 0; i < kBlockBytes; ++i) {
-        const std::uint8_t b = block[i];
-        const bool digit = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F');
-        if (gap[i] != 0 ? b != ' ' : !digit) return false;
+    for (std::size_t k = 0; k < count; ++k) {
+        for (std::size_t i = 0; i < kBlockBytes; ++i) {
+            const std::uint8_t b = blocks[16 * k + i];
+            const bool digit = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F');
+            if (gaps[column][i] != 0 ? b != ' ' : !digit) return false;
+        }
+        column = column + 16 >= 34 ? column + 16 - 34 : column + 16;
     }
     return true;
 #endif
@@ -264,19 +276,21 @@ std::size_t LayerDecoder::Feed(std::string_view text, const CharClasses &classes
         std::size_t fill = fill_;
         std::uint64_t pairs = pairs_;
         while (p < end) {
-            const int c = classes[static_cast<std::uint8_t>(*p)];
-            if (c < 0) {
-                if (c == kStop) break;
-                ++p;
-                continue;
-            }
-            // Well-formed layer text is whole groups of digits: a group at a time.
+            // Well-formed layer text is groups of 32 digits with a gap of two blanks
+            // between them: a group at a time, and the gap without a lookup.
             if (pending < 0 && static_cast<std::size_t>(end - p) >= kGroupChars &&
                 batch - fill >= kBlockBytes && GroupFromHex(p, blocks_.data() + fill)) {
                 p += kGroupChars;
                 fill += kBlockBytes;
                 pairs += kBlockBytes;
+                if (end - p >= 2 && p[0] == ' ' && p[1] == ' ') p += 2;  // blanks are skipped
             } else {
+                const int c = classes[static_cast<std::uint8_t>(*p)];
+                if (c < 0) {
+                    if (c == kStop) break;
+                    ++p;
+                    continue;
+                }
                 ++p;
                 if (pending < 0) {
                     pending = c;
@@ -312,6 +326,19 @@ void LayerDecoder::Decrypt(std::size_t blocks) {
         out_.Put(Chars(blocks_.data(), bytes));
         return;
     }
+    // The usual case in one pass: the whole batch is text, and no text end is near.
+    if (!textEnd_) {
+        const bool plain = kind_ == Kind::LayerText
+                               ? IsLayerText(blocks_.data(), blocks, column_)
+                               : std::memchr(blocks_.data(), 0, bytes) == nullptr;
+        if (plain) {
+            decoded_ += bytes;
+            column_ = static_cast<unsigned>((column_ + bytes) % kGroupAndGap);
+            out_.Put(Chars(blocks_.data(), bytes));
+            return;
+        }
+    }
+    // Block by block, and byte by byte where the text ends or fails.
     const std::uint64_t first = decoded_;
     const bool endedBefore = textEnd_.has_value();
     for (std::size_t at = 0; at < bytes; at += kBlockBytes) {
@@ -329,7 +356,7 @@ void LayerDecoder::Decrypt(std::size_t blocks) {
 
 bool LayerDecoder::AcceptBlock(const std::uint8_t *block) {
     if (!textEnd_) {
-        const bool plain = kind_ == Kind::LayerText ? IsLayerTextBlock(block, column_)
+        const bool plain = kind_ == Kind::LayerText ? IsLayerText(block, 1, column_)
                                                     : std::memchr(block, 0, kBlockBytes) == nullptr;
         if (plain) {
             decoded_ += kBlockBytes;
@@ -337,7 +364,6 @@ bool LayerDecoder::AcceptBlock(const std::uint8_t *block) {
             return true;
         }
     }
-    // Byte by byte where the text may end, or fail, within the block.
     for (std::size_t i = 0; i < kBlockBytes; ++i) {
         if (!Accept(block[i])) return false;
         ++decoded_;
