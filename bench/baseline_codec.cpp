@@ -12,13 +12,16 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "codepage.h"
 
@@ -26,16 +29,30 @@ namespace {
 
 constexpr int kLayers = 7;
 
-std::string ReadWhole(const char *path) {
-    std::FILE *file = std::fopen(path, "rb");
-    if (file == nullptr) return {};
-    std::fseek(file, 0, SEEK_END);
-    std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::fseek(file, 0, SEEK_SET);
-    const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    bytes.resize(n);
-    return bytes;
+// The whole file in one page-aligned buffer: some CPUs copy from the page cache
+// several times slower into one that is not (see platform/files.cpp), and the
+// baseline should not pay for that.
+struct WholeFile {
+    std::unique_ptr<char[], void (*)(char *)> bytes{nullptr, [](char *p) { std::free(p); }};
+    std::size_t size = 0;
+    std::string_view view() const { return {bytes.get(), size}; }
+};
+
+WholeFile ReadWhole(const char *path) {
+    WholeFile file;
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0) return file;
+    struct stat info {};
+    ::fstat(fd, &info);
+    const auto capacity = static_cast<std::size_t>(info.st_size);
+    file.bytes.reset(
+        static_cast<char *>(std::aligned_alloc(4096, (capacity + 4096) / 4096 * 4096)));
+    for (ssize_t n; file.size < capacity &&
+                    (n = ::read(fd, file.bytes.get() + file.size, capacity - file.size)) > 0;) {
+        file.size += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return file;
 }
 
 bool WriteWhole(const std::string &path, const std::string &a, const std::string &b) {
@@ -94,7 +111,7 @@ std::string EncryptLayer(EVP_CIPHER_CTX *ctx, const std::array<unsigned char, 16
 
 // One layer back: digit pairs across anything else, ECB in place, cut at the first NUL.
 bool DecryptLayer(EVP_CIPHER_CTX *ctx, const std::array<unsigned char, 16> &key,
-                  std::string &text) {
+                  std::string_view text, std::string &plain) {
     static const auto digits = [] {
         std::array<int, 256> t{};
         t.fill(-1);
@@ -124,7 +141,7 @@ bool DecryptLayer(EVP_CIPHER_CTX *ctx, const std::array<unsigned char, 16> &key,
     EVP_CIPHER_CTX_set_padding(ctx, 0);
     EVP_DecryptUpdate(ctx, data, &written, data, static_cast<int>(count));
     blocks.resize(std::strlen(blocks.c_str()));
-    text = std::move(blocks);
+    plain = std::move(blocks);
     return true;
 }
 
@@ -140,21 +157,24 @@ int main(int argc, char *argv[]) {
     const std::string command = argv[1];
     const auto key = Key();
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    std::string text = ReadWhole(argv[2]);
+    WholeFile input = ReadWhole(argv[2]);
+    std::string text;
     int status = 0;
     if (command == "encode") {
-        text = sealix::ToAnsi(sealix::FromUtf8(text));
+        text = sealix::ToAnsi(sealix::FromUtf8(input.view()));
         for (int i = 0; i < kLayers && !text.empty(); ++i) text = EncryptLayer(ctx, key, text);
         if (!WriteWhole(argv[3], text, "\r\n")) status = Fail("cannot write");
     } else if (command == "decode") {
-        text.resize(text.find_first_of("\r\n") == std::string::npos ? text.size()
-                                                                    : text.find_first_of("\r\n"));
-        for (int i = 0; i < kLayers && !text.empty(); ++i) {
-            if (!DecryptLayer(ctx, key, text)) {
-                status = Fail("the document does not decode");
-                break;
-            }
+        // The outermost layer is read straight from the file's line, the others from
+        // the text the layer before left.
+        const std::string_view file = input.view();
+        const std::string_view line = file.substr(0, file.find_first_of("\r\n"));
+        bool ok = line.empty() || DecryptLayer(ctx, key, line, text);  // empty: the empty document
+        input = WholeFile();  // the file is not needed once its layer is off
+        for (int i = 1; ok && i < kLayers && !text.empty(); ++i) {
+            ok = DecryptLayer(ctx, key, text, text);
         }
+        if (!ok) status = Fail("the document does not decode");
         if (status == 0) {
             const std::u16string plain = sealix::FromAnsi(text);
             std::string utf8;

@@ -36,9 +36,15 @@ int main(int argc, char *argv[]) {
     if (command == "read" && argc == 3) {
         const int fd = ::open(argv[2], O_RDONLY);
         if (fd < 0) return 1;
-        std::vector<char> piece(std::size_t{1} << 17);
+        // Page-aligned, as Sealix reads: see platform/files.cpp.
+        struct alignas(4096) Page {
+            char bytes[4096];
+        };
+        std::vector<Page> piece(32);
         unsigned long long total = 0;
-        for (ssize_t n; (n = ::read(fd, piece.data(), piece.size())) > 0;) total += n;
+        for (ssize_t n; (n = ::read(fd, piece.data(), piece.size() * sizeof(Page))) > 0;) {
+            total += static_cast<unsigned long long>(n);
+        }
         ::close(fd);
         std::printf("%llu\n", total);
         return 0;

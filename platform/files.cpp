@@ -23,15 +23,23 @@ bool QtFileSystem::read(const QString &path, const std::function<void(std::strin
         error = file.errorString();
         return false;
     }
-    std::vector<char> buffer(std::size_t{1} << 17);
+    // A piece that fits the core's cache beside the reader's own buffers, starting on
+    // a page: some CPUs copy from the page cache several times slower into a buffer
+    // that does not, and a large malloc block starts 16 bytes past one.
+    struct alignas(4096) Page {
+        char bytes[4096];
+    };
+    std::vector<Page> pages(32);
+    char *const buffer = pages.front().bytes;
+    const auto size = static_cast<qint64>(pages.size() * sizeof(Page));
     for (;;) {
-        const qint64 n = file.read(buffer.data(), static_cast<qint64>(buffer.size()));
+        const qint64 n = file.read(buffer, size);
         if (n < 0) {
             error = file.errorString();
             return false;
         }
         if (n == 0) return true;
-        piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        piece(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
 }
 
