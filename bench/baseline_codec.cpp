@@ -8,6 +8,7 @@
 //
 //   baseline-codec encode IN OUT   UTF-8 text -> document
 //   baseline-codec decode IN OUT   document -> UTF-8 text
+// OUT "-" is standard output.
 // The passphrase comes from SEALIX_PASSPHRASE, as for sealix-codec.
 
 #include <fcntl.h>
@@ -56,6 +57,10 @@ WholeFile ReadWhole(const char *path) {
 }
 
 bool WriteWhole(const std::string &path, const std::string &a, const std::string &b) {
+    if (path == "-") {  // standard output, without the flush a file gets
+        return std::fwrite(a.data(), 1, a.size(), stdout) == a.size() &&
+               std::fwrite(b.data(), 1, b.size(), stdout) == b.size() && std::fflush(stdout) == 0;
+    }
     const std::string temporary = path + ".baseline-tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return false;
