@@ -201,27 +201,7 @@ void cHardwareAes::requireKey() const {
 }
 
 int cHardwareAes::SetCipherKey(std::span<const std::uint8_t> pass, int KeyBits) {
-    std::size_t nk = 0;
-    int rounds = 0;
-    switch (KeyBits) {
-        case 128:
-            nk = 4;
-            rounds = 10;
-            break;
-        case 192:
-            nk = 6;
-            rounds = 12;
-            break;
-        case 256:
-            nk = 8;
-            rounds = 14;
-            break;
-        default:
-            throw CipherError(1, kIllegalKeyBits);
-    }
-    if (pass.size() < 4 * nk) {
-        throw CipherError(1, "cRijndael.SetCipherKey - key shorter than KeyBits");
-    }
+    const auto [nk, rounds] = KeyShapeOf(KeyBits, pass.size());
     // Nothing above has touched the old key, so a refusal leaves it in force. Words
     // past the new key's last round stay zero rather than keep a longer old key.
     SecureWipe(enc_.data(), enc_.size());
@@ -235,9 +215,7 @@ void cHardwareAes::BlockEncrypt(std::span<const std::uint8_t> plaintext,
                                 std::span<std::uint8_t> ciphertext, std::size_t p,
                                 std::size_t q) const {
     requireKey();
-    if (!BlockFits(plaintext.size(), p) || !BlockFits(ciphertext.size(), q)) {
-        throw std::out_of_range("subscript out of range");
-    }
+    RequireBlocksFit(plaintext.size(), p, ciphertext.size(), q);
     Rounds<true>(enc_.data(), rounds_, plaintext.data() + p, ciphertext.data() + q, 1);
 }
 
@@ -245,9 +223,7 @@ void cHardwareAes::BlockDecrypt(std::span<std::uint8_t> plaintext,
                                 std::span<const std::uint8_t> ciphertext, std::size_t p,
                                 std::size_t q) const {
     requireKey();
-    if (!BlockFits(plaintext.size(), p) || !BlockFits(ciphertext.size(), q)) {
-        throw std::out_of_range("subscript out of range");
-    }
+    RequireBlocksFit(plaintext.size(), p, ciphertext.size(), q);
     Rounds<false>(dec_.data(), rounds_, ciphertext.data() + q, plaintext.data() + p, 1);
 }
 

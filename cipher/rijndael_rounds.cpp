@@ -100,9 +100,7 @@ void cRijndael::BlockEncrypt(std::span<const std::uint8_t> plaintext,
                              std::span<std::uint8_t> ciphertext, std::size_t p,
                              std::size_t q) const {
     requireKey();
-    if (!BlockFits(plaintext.size(), p) || !BlockFits(ciphertext.size(), q)) {
-        throw std::out_of_range("subscript out of range");
-    }
+    RequireBlocksFit(plaintext.size(), p, ciphertext.size(), q);
     EncryptBlock(plaintext.data() + p, ciphertext.data() + q);
 }
 
@@ -110,9 +108,7 @@ void cRijndael::BlockDecrypt(std::span<std::uint8_t> plaintext,
                              std::span<const std::uint8_t> ciphertext, std::size_t p,
                              std::size_t q) const {
     requireKey();
-    if (!BlockFits(plaintext.size(), p) || !BlockFits(ciphertext.size(), q)) {
-        throw std::out_of_range("subscript out of range");
-    }
+    RequireBlocksFit(plaintext.size(), p, ciphertext.size(), q);
     DecryptBlock(ciphertext.data() + q, plaintext.data() + p);
 }
 

@@ -141,27 +141,7 @@ const cRijndael::Table &cRijndael::decTable(int row) const {
 }
 
 int cRijndael::SetCipherKey(std::span<const std::uint8_t> pass, int KeyBits) {
-    std::size_t nk = 0;
-    std::int32_t rounds = 0;
-    switch (KeyBits) {
-        case 128:
-            nk = 4;
-            rounds = 10;
-            break;
-        case 192:
-            nk = 6;
-            rounds = 12;
-            break;
-        case 256:
-            nk = 8;
-            rounds = 14;
-            break;
-        default:
-            throw CipherError(1, kIllegalKeyBits);
-    }
-    if (pass.size() < 4 * nk) {
-        throw CipherError(1, "cRijndael.SetCipherKey - key shorter than KeyBits");
-    }
+    const auto [nk, rounds] = KeyShapeOf(KeyBits, pass.size());
 
     // Built aside and committed in one go, so nothing above can leave a half-made
     // schedule behind. Unused words stay zero rather than keeping a longer old key.

@@ -47,6 +47,43 @@ inline bool BlockFits(std::size_t size, std::size_t offset) {
     return offset <= size && size - offset >= kBlockBytes;
 }
 
+// The block calls of every path refuse a block outside its array before touching
+// anything.
+inline void RequireBlocksFit(std::size_t inSize, std::size_t in, std::size_t outSize,
+                             std::size_t out) {
+    if (!BlockFits(inSize, in) || !BlockFits(outSize, out)) {
+        throw std::out_of_range("subscript out of range");
+    }
+}
+
+struct KeyShape {
+    std::size_t words;  // Nk
+    int rounds;
+};
+
+// What SetCipherKey of every path makes of KeyBits, and its refusals, which come
+// before any state changes.
+inline KeyShape KeyShapeOf(int KeyBits, std::size_t passBytes) {
+    KeyShape shape{};
+    switch (KeyBits) {
+        case 128:
+            shape = {4, 10};
+            break;
+        case 192:
+            shape = {6, 12};
+            break;
+        case 256:
+            shape = {8, 14};
+            break;
+        default:
+            throw CipherError(1, kIllegalKeyBits);
+    }
+    if (passBytes < 4 * shape.words) {
+        throw CipherError(1, "cRijndael.SetCipherKey - key shorter than KeyBits");
+    }
+    return shape;
+}
+
 // The bulk ECB calls of every path take equal sizes in whole blocks.
 inline void RequireWholeBlocks(std::size_t in, std::size_t out) {
     if (in % kBlockBytes != 0 || out != in) {
