@@ -137,12 +137,14 @@ public:
         engine.GetKeyBytes(key);
         cEcb &ecb = engine.Ecb();  // keyed once: every layer has the same key
         ecb.SetCipherKey(key.bytes, engine.KeyBits());
-        // Made from the inside out, so that each layer knows where its text goes.
-        layers_.push_back(
-            std::make_unique<LayerDecoder>(ecb, LayerDecoder::Kind::Document, document_));
+        // Made from the inside out, so that each layer knows where its text goes. Each
+        // but the outermost reads what the layer outside it has checked.
+        const auto checked = [](int layer) { return layer < LayerCount - 1; };
+        layers_.push_back(std::make_unique<LayerDecoder>(ecb, LayerDecoder::Kind::Document,
+                                                         document_, checked(0)));
         for (int i = 1; i < LayerCount; ++i) {
             layers_.push_back(std::make_unique<LayerDecoder>(ecb, LayerDecoder::Kind::LayerText,
-                                                             *layers_.back()));
+                                                             *layers_.back(), checked(i)));
         }
     }
 

@@ -90,6 +90,32 @@ char *BlockHex(std::span<const std::uint8_t> blocks, bool layerStart, char *out)
     return out;
 }
 
+// The value of a digit that is known to be one, upper-case.
+constexpr int CheckedDigit(char c) {
+    return (c & 0x0F) + (c > '9' ? 9 : 0);
+}
+
+// GroupFromHex for 32 digits known to be upper-case digits.
+void GroupFromCheckedHex(const char *digits, std::uint8_t *out) {
+#if defined(__SSE2__)
+    const auto values = [](__m128i x) {
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('9')), _mm_set1_epi8(9));
+        const __m128i v = _mm_add_epi8(_mm_and_si128(x, _mm_set1_epi8(0x0F)), letter);
+        const __m128i high = _mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), 4);
+        return _mm_or_si128(high, _mm_srli_epi16(v, 8));
+    };
+    const __m128i a = values(_mm_loadu_si128(reinterpret_cast<const __m128i *>(digits)));
+    const __m128i b = values(_mm_loadu_si128(reinterpret_cast<const __m128i *>(digits + 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(a, b));
+#else
+    for (std::size_t i = 0; i < kBlockBytes; ++i) {
+        out[i] = static_cast<std::uint8_t>(CheckedDigit(digits[2 * i]) * 16 +
+                                           CheckedDigit(digits[2 * i + 1]));
+    }
+#endif
+}
+
 bool GroupFromHex(const char *digits, std::uint8_t *out) {
 #if defined(__SSE2__)
     const auto values = [](__m128i x, __m128i &valid) {
@@ -245,8 +271,20 @@ const CharClasses &LayerTextClasses() {
     return table;
 }
 
-LayerDecoder::LayerDecoder(const cEcb &ecb, Kind kind, TextSink &out)
-    : ecb_(ecb), kind_(kind), out_(out), blocks_(kBatchBlocks * kBlockBytes) {}
+LayerDecoder::LayerDecoder(const cEcb &ecb, Kind kind, TextSink &out, bool checkedInput)
+    : ecb_(ecb),
+      kind_(kind),
+      out_(out),
+      blocks_(kBatchBlocks * kBlockBytes),
+      checkedInput_(checkedInput) {}
+
+void LayerDecoder::Put(std::string_view text) {
+    if (checkedInput_) {
+        FeedChecked(text);
+    } else {
+        Feed(text, LayerTextClasses());
+    }
+}
 
 LayerDecoder::~LayerDecoder() {
     SecureWipe(blocks_.data(), blocks_.size());
@@ -263,6 +301,7 @@ void LayerDecoder::Reset() {
     column_ = 0;
     textEnd_ = std::nullopt;
     error_ = DocumentError::None;
+    inColumn_ = 0;
 }
 
 std::size_t LayerDecoder::Feed(std::string_view text, const CharClasses &classes) {
@@ -316,6 +355,58 @@ std::size_t LayerDecoder::Feed(std::string_view text, const CharClasses &classes
         while (p < end && classes[static_cast<std::uint8_t>(*p)] != kStop) ++p;
     }
     return static_cast<std::size_t>(p - begin);
+}
+
+// Feed for exact layer text, which may be cut anywhere between two puts: the places
+// of digits and blanks follow from the place of the first character.
+void LayerDecoder::FeedChecked(std::string_view text) {
+    if (Failed()) return;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    const std::size_t batch = blocks_.size();
+    // The hot loop keeps its state in locals; members are written back once.
+    int pending = pending_;
+    std::size_t fill = fill_;
+    std::uint64_t pairs = pairs_;
+    unsigned column = inColumn_;
+    while (p < end) {
+        if (column == 0 && static_cast<std::size_t>(end - p) >= kGroupChars &&
+            batch - fill >= kBlockBytes) {
+            GroupFromCheckedHex(p, blocks_.data() + fill);
+            p += kGroupChars;
+            fill += kBlockBytes;
+            pairs += kBlockBytes;
+            column = kGroupChars;
+            if (end - p >= 2) {  // the gap, when this piece holds it
+                p += 2;
+                column = 0;
+            }
+        } else {
+            if (column < kGroupChars) {
+                const int digit = CheckedDigit(*p);
+                if (pending < 0) {
+                    pending = digit;
+                } else {
+                    blocks_[fill++] = static_cast<std::uint8_t>(pending * 16 + digit);
+                    pending = -1;
+                    ++pairs;
+                }
+            }
+            ++p;
+            column = column + 1 == kGroupAndGap ? 0 : column + 1;
+        }
+        if (fill == batch) {
+            fill = 0;
+            touched_ = batch;
+            Decrypt(kBatchBlocks);
+            if (Failed()) break;
+        }
+    }
+    pending_ = pending;
+    fill_ = fill;
+    touched_ = std::max(touched_, fill);
+    pairs_ = pairs;
+    inColumn_ = column;
 }
 
 void LayerDecoder::Decrypt(std::size_t blocks) {

@@ -87,13 +87,15 @@ public:
         Unchecked,  // every decrypted byte, as a single layer gives them
     };
 
-    // `ecb` must already hold the layer's key.
-    LayerDecoder(const cEcb &ecb, Kind kind, TextSink &out);
+    // `ecb` must already hold the layer's key. `checkedInput`: what is put comes from
+    // a LayerText decoder, so it is exact layer text, read without asking what each
+    // character is.
+    LayerDecoder(const cEcb &ecb, Kind kind, TextSink &out, bool checkedInput = false);
     ~LayerDecoder() override;
     LayerDecoder(const LayerDecoder &) = delete;
     LayerDecoder &operator=(const LayerDecoder &) = delete;
 
-    void Put(std::string_view text) override { Feed(text, LayerTextClasses()); }
+    void Put(std::string_view text) override;
     // Reads `text` up to its first kStop character under `classes`, and returns the
     // number of characters read. Once the layer has failed, it only looks for kStop.
     std::size_t Feed(std::string_view text, const CharClasses &classes);
@@ -104,6 +106,7 @@ public:
     bool Failed() const { return error_ != DocumentError::None; }
 
 private:
+    void FeedChecked(std::string_view text);
     void Decrypt(std::size_t blocks);
     bool AcceptBlock(const std::uint8_t *block);
     bool Accept(std::uint8_t b);
@@ -120,6 +123,9 @@ private:
     unsigned column_ = 0;  // decoded_ modulo 34: the place within a group and its gap
     std::optional<std::uint64_t> textEnd_;
     DocumentError error_ = DocumentError::None;
+    bool checkedInput_;
+    unsigned inColumn_ =
+        0;  // with checked input: the place of the next character in its group and gap
 };
 
 }  // namespace sealix
