@@ -75,6 +75,8 @@ bool WriteDocument(rij &engine, std::string_view document, const ByteOutput &put
 class DocumentReader {
 public:
     // `keepField`: also hand back the file's last field as read (the window keeps it).
+    // All seven layers are decoded as the pieces arrive, with the engine's cipher,
+    // which is keyed here: no other layer work may use the engine until Finish.
     explicit DocumentReader(rij &engine, bool keepField = false);
     ~DocumentReader();
     DocumentReader(const DocumentReader &) = delete;

@@ -6,7 +6,6 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
