@@ -341,15 +341,10 @@ std::size_t LayerDecoder::Feed(std::string_view text, const CharClasses &classes
             }
             if (fill == batch) {
                 fill = 0;
-                touched_ = batch;
-                Decrypt(kBatchBlocks);
-                if (Failed()) break;
+                if (!DecryptBatch()) break;
             }
         }
-        pending_ = pending;
-        fill_ = fill;
-        touched_ = std::max(touched_, fill);
-        pairs_ = pairs;
+        Keep(pending, fill, pairs);
     }
     if (Failed()) {
         while (p < end && classes[static_cast<std::uint8_t>(*p)] != kStop) ++p;
@@ -397,16 +392,24 @@ void LayerDecoder::FeedChecked(std::string_view text) {
         }
         if (fill == batch) {
             fill = 0;
-            touched_ = batch;
-            Decrypt(kBatchBlocks);
-            if (Failed()) break;
+            if (!DecryptBatch()) break;
         }
     }
+    Keep(pending, fill, pairs);
+    inColumn_ = column;
+}
+
+bool LayerDecoder::DecryptBatch() {
+    touched_ = blocks_.size();
+    Decrypt(kBatchBlocks);
+    return !Failed();
+}
+
+void LayerDecoder::Keep(int pending, std::size_t fill, std::uint64_t pairs) {
     pending_ = pending;
     fill_ = fill;
     touched_ = std::max(touched_, fill);
     pairs_ = pairs;
-    inColumn_ = column;
 }
 
 void LayerDecoder::Decrypt(std::size_t blocks) {

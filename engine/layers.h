@@ -107,6 +107,9 @@ public:
 
 private:
     void FeedChecked(std::string_view text);
+    // The feeding loops keep their state in locals; these take it back.
+    bool DecryptBatch();  // a full batch; false once the layer has failed
+    void Keep(int pending, std::size_t fill, std::uint64_t pairs);
     void Decrypt(std::size_t blocks);
     bool AcceptBlock(const std::uint8_t *block);
     bool Accept(std::uint8_t b);
