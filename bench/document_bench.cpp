@@ -1,4 +1,7 @@
-// Time to store and to read back documents of growing size, whole files in memory.
+// Save and Open of documents of growing size in the engine alone, without a disk:
+// the file's bytes go to a sink that keeps none of them, and come back from memory
+// in the pieces a file is read in. bench/run reads the time per byte of text from
+// here to show that it stays the same from 1 KiB to 4 MiB.
 
 #include <benchmark/benchmark.h>
 
@@ -24,34 +27,48 @@ std::u16string SampleText(std::size_t characters) {
     return text;
 }
 
-void BM_Encode(benchmark::State &state) {
+void BM_Save(benchmark::State &state) {
     QuietSink sink;
     sealix::rij engine(sink);
-    const std::u16string text = SampleText(static_cast<std::size_t>(state.range(0)));
-    std::string line;
+    const sealix::DocumentBytes document(SampleText(static_cast<std::size_t>(state.range(0))));
+    std::size_t fileBytes = 0;
     for (auto _ : state) {
-        sealix::EncodeDocument(engine, text, line);
-        benchmark::DoNotOptimize(line.data());
+        fileBytes = 0;
+        sealix::WriteDocument(engine, document.Bytes(), [&](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+            fileBytes += piece.size();
+            return true;
+        });
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
-    state.counters["file_bytes"] = static_cast<double>(line.size() + 2);
+    state.counters["file_bytes"] = static_cast<double>(fileBytes);
 }
 
-void BM_Decode(benchmark::State &state) {
+void BM_Open(benchmark::State &state) {
     QuietSink sink;
     sealix::rij engine(sink);
     std::string file;
     sealix::EncodeDocument(engine, SampleText(static_cast<std::size_t>(state.range(0))), file);
     file += sealix::kLineEnd;
+    constexpr std::size_t kPiece = std::size_t{1} << 17;  // as QtFileSystem reads
     for (auto _ : state) {
-        sealix::DocumentReader::Result result = sealix::DecodeDocument(engine, file);
+        sealix::DocumentReader reader(engine);
+        for (std::size_t at = 0; at < file.size(); at += kPiece) {
+            reader.Feed(std::string_view(file).substr(at, kPiece));
+        }
+        sealix::DocumentReader::Result result = reader.Finish();
         benchmark::DoNotOptimize(result.text.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_Encode)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decode)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+void Sizes(benchmark::internal::Benchmark *b) {
+    for (int size : {1 << 10, 1 << 16, 1 << 20, 1 << 22}) b->Arg(size);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Save)->Apply(Sizes);
+BENCHMARK(BM_Open)->Apply(Sizes);
 
 }  // namespace
 

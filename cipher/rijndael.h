@@ -5,12 +5,17 @@
 // Words: bytes b0..b3 (b0 first in memory) form b0 | b1<<8 | b2<<16 | b3<<24.
 // A block is four words; word c is column c of the FIPS-197 state.
 //
-// Timing: the table lookups are indexed by key- and data-dependent bytes, so this
-// implementation is NOT constant-time. It is the portable reference path.
+// Two paths give the same bytes for every key and block:
+// - cRijndael, the table path: portable and the reference. Its table lookups are
+//   indexed by key- and data-dependent bytes, so it is NOT constant-time.
+// - cHardwareAes, the hardware path: the CPU's AES instructions, constant-time, where
+//   the build and the CPU have them.
+// cEcb runs whole blocks on whichever of the two was chosen; the layer code uses it.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -33,6 +38,7 @@ inline constexpr const char *kPlaintextNotZeroBased =
     "cRijndael.ArrayEncrypt - plaintext must be zero based array";
 inline constexpr const char *kCiphertextNotZeroBased =
     "cRijndael.ArrayDecrypt - ciphertext must be zero based array";
+inline constexpr const char *kNoHardwareAes = "AES instructions are not available";
 
 class cRijndael {
 public:
@@ -73,6 +79,12 @@ public:
     int ArrayDecrypt(std::vector<std::uint8_t> &plaintext, std::span<const std::uint8_t> ciphertext,
                      int appendsize) const;
 
+    // ECB over whole blocks, without fill, for callers that stream. `in` and `out`
+    // MUST be the same size, a multiple of 16, and either the same bytes or apart;
+    // otherwise throws std::invalid_argument. Without a key, CipherError{1, ...}.
+    void EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
+    void DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
+
     // Read-only views for tests and for other cipher paths.
     const Table &encTable(int row) const;
     const Table &decTable(int row) const;
@@ -86,6 +98,9 @@ public:
 private:
     void MakeDecryptKey(int BlockWords);
     void requireKey() const;
+    // One block, unchecked; `in` is read whole before `out` is written.
+    void EncryptBlock(const std::uint8_t *in, std::uint8_t *out) const;
+    void DecryptBlock(const std::uint8_t *in, std::uint8_t *out) const;
 
     MessageSink *messages_;
     Table EncTable0{}, EncTable1{}, EncTable2{}, EncTable3{};
@@ -96,6 +111,75 @@ private:
     std::int32_t RoundCount = 0;
     std::array<Word, 60> EncRoundKey{};
     std::array<Word, 60> DecRoundKey{};
+};
+
+// Whether this build and this CPU can run the hardware path: AES-NI on x86-64, the
+// ARMv8 cryptography extensions on ARM64. Asks the CPU once and keeps the answer.
+bool HardwareAesAvailable();
+
+// AES in the CPU's own instructions. Rounds and key expansion make no memory access
+// and no branch that depends on key or data: this path IS constant-time. It has no
+// tables and gives exactly cRijndael's bytes for every key and block.
+class cHardwareAes {
+public:
+    // Throws CipherError{1, kNoHardwareAes} where HardwareAesAvailable() is false,
+    // which includes every build for a CPU family without such a path.
+    cHardwareAes();
+    ~cHardwareAes();  // wipes the round keys
+    cHardwareAes(const cHardwareAes &) = delete;
+    cHardwareAes &operator=(const cHardwareAes &) = delete;
+
+    // The contract of cRijndael's calls of the same names: the same results, the
+    // same errors, and a failed SetCipherKey leaves the previous key in force.
+    int SetCipherKey(std::span<const std::uint8_t> pass, int KeyBits);
+    void BlockEncrypt(std::span<const std::uint8_t> plaintext, std::span<std::uint8_t> ciphertext,
+                      std::size_t p, std::size_t q) const;
+    void BlockDecrypt(std::span<std::uint8_t> plaintext, std::span<const std::uint8_t> ciphertext,
+                      std::size_t p, std::size_t q) const;
+    void EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
+    void DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
+    int roundCount() const { return rounds_; }
+
+private:
+    void requireKey() const;
+
+    // Round key j is bytes 16j to 16j+15, in the order the instructions load them;
+    // the decryption keys are those of the equivalent inverse cipher.
+    alignas(16) std::array<std::uint8_t, 15 * 16> enc_{};
+    alignas(16) std::array<std::uint8_t, 15 * 16> dec_{};
+    int rounds_ = 0;
+};
+
+enum class AesPath { Table, Hardware };
+
+// The path new cEcb objects take: Hardware where HardwareAesAvailable(), else Table;
+// Table whatever the CPU while ForceTablePath(true) is in force.
+AesPath ChosenAesPath();
+
+// For tests and benchmarks only, so that they can run the table path on a CPU that
+// has the hardware one; false goes back to detection. The program never calls it,
+// and no environment variable or setting reaches it.
+void ForceTablePath(bool force);
+
+// ECB over whole blocks under one key, on one path.
+class cEcb {
+public:
+    // `tables` runs the table path (and is keyed by SetCipherKey then); it must
+    // outlive this object. AesPath::Hardware where it is not available throws
+    // CipherError{1, kNoHardwareAes}.
+    explicit cEcb(cRijndael &tables, AesPath path = ChosenAesPath());
+    ~cEcb();
+
+    AesPath Path() const { return path_; }
+    // The contracts of cRijndael's calls of the same names.
+    int SetCipherKey(std::span<const std::uint8_t> pass, int KeyBits);
+    void EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
+    void DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
+
+private:
+    cRijndael &tables_;
+    AesPath path_;
+    std::unique_ptr<cHardwareAes> hardware_;
 };
 
 // Overwrites `bytes` with zeros through writes the compiler may not drop.

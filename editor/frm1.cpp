@@ -250,31 +250,31 @@ bool frm1::storeDocument(bool chooseFile) {
         question.defaultButton = platform::Answer::No;  // Enter must not drop characters
         if (dialogs_.message(question) != platform::Answer::Yes) return false;
     }
-    std::string line;
-    {
-        platform::BusyCursor busy;
-        sealix::EncodeDocument(rij, text, line);  // the passphrase is known to be set
-        sealix::SecureWipe(text.data(), text.size() * sizeof(char16_t));
-    }
+    // The layers are made while the file is written, once the dialog has named it.
+    const sealix::DocumentBytes document(text);
+    sealix::SecureWipe(text.data(), text.size() * sizeof(char16_t));
 
     const QString previous = CommonDialog1.FileName;
     if (chooseFile || previous.isEmpty()) {
         CommonDialog1.Filter = kFilter;
         if (!CommonDialog1.ShowSave()) return false;
     }
-    if (!writeDocument(CommonDialog1.FileName, line)) {
+    if (!writeDocument(CommonDialog1.FileName, document.Bytes())) {
         CommonDialog1.FileName = previous;  // the document has no new file after all
         return false;
     }
     return true;
 }
 
-bool frm1::writeDocument(const QString &path, const std::string &line) {
+bool frm1::writeDocument(const QString &path, const std::string &bytes) {
     QString reason;
+    const auto produce = [&](const platform::FileSystem::Put &put) {
+        return sealix::WriteDocument(engine(), bytes, put);
+    };
     bool written = false;
     {
         platform::BusyCursor busy;
-        written = files_.write(path, {line, sealix::kLineEnd}, reason);
+        written = files_.write(path, produce, reason);
     }
     if (written) return true;
     showFileError(QStringLiteral("Cannot save the document to"), path, reason);

@@ -82,7 +82,8 @@ private:
     platform::Answer ask(const QString &text, const QString &title);
     bool saveDocument(bool chooseFile);   // Save and Save As: SavedText follows a write
     bool storeDocument(bool chooseFile);  // false after at most one message
-    bool writeDocument(const QString &path, const std::string &line);
+    // `bytes`: the text's code-page bytes; its layers go to the file as they are made.
+    bool writeDocument(const QString &path, const std::string &bytes);
     void showDocumentError(sealix::DocumentError error, const QString &path);
     void showFileError(const QString &what, const QString &path, const QString &reason);
 

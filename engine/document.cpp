@@ -1,151 +1,86 @@
 #include "document.h"
 
 #include <array>
-#include <optional>
+#include <functional>
+#include <vector>
 
 #include "codepage.h"
 #include "hex.h"
+#include "layers.h"
 
 namespace sealix {
 namespace {
 
-std::span<const std::uint8_t> AsBytes(std::string_view s) {
-    return {reinterpret_cast<const std::uint8_t *>(s.data()), s.size()};
+// How the read loop reads each file byte inside a field. A layer looks only at the
+// low 8 bits of each character, and the file is read through the code page, so a few
+// bytes above 7F count as digits (89 is U+2030, read as "0"). The delimiters that end
+// the field, and a NUL, which ends the working text, stop the layer's reading.
+CharClasses FieldClasses(std::string_view stops) {
+    CharClasses t{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        const char16_t c = AnsiToChar(static_cast<std::uint8_t>(b));
+        const int digit = HexDigitValue(static_cast<std::uint8_t>(c & 0xFF));
+        t[b] = digit < 0 ? kSkip : static_cast<std::int8_t>(digit);
+    }
+    for (char stop : stops) t[static_cast<std::uint8_t>(stop)] = kStop;
+    return t;
 }
 
-// The digit value of each file byte. A layer looks only at the low 8 bits of each
-// character, and the file is read through the code page, so a few bytes above 7F
-// count as digits (89 is U+2030, read as "0"). Inner layers are ASCII, for which
-// this is the plain digit table.
-const std::array<std::int8_t, 256> &DigitTable() {
-    static const std::array<std::int8_t, 256> table = [] {
-        std::array<std::int8_t, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char16_t c = AnsiToChar(static_cast<std::uint8_t>(b));
-            t[static_cast<std::size_t>(b)] =
-                static_cast<std::int8_t>(HexDigitValue(static_cast<std::uint8_t>(c & 0xFF)));
-        }
-        return t;
-    }();
+const CharClasses &UnquotedClasses() {
+    static const CharClasses table = FieldClasses(std::string_view(",\r\n\0", 4));
     return table;
 }
 
-bool IsUpperHexDigit(std::uint8_t b) {
-    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F');
+const CharClasses &QuotedClasses() {
+    static const CharClasses table = FieldClasses(std::string_view("\"\0", 2));
+    return table;
 }
 
-// Removes one layer from text handed over in pieces, and checks on the fly that
-// what comes out is what a writer of the format puts there, so that a wrong key
-// is caught at the first block and junk is never held in memory.
-class LayerDecoder {
+// Gathers the outermost layer into large pieces for `put`, which a file takes best.
+class OutputSink final : public TextSink {
 public:
-    enum class Kind { LayerText, Document };
+    explicit OutputSink(const ByteOutput &put) : put_(put) { buffer_.reserve(kPiece); }
 
-    // The cipher must already hold the layer's key.
-    LayerDecoder(const cRijndael &cipher, Kind kind) : cipher_(cipher), kind_(kind) {}
-    ~LayerDecoder() { Wipe(); }
-
-    void Reset() {
-        Wipe();
-        out_.clear();
-        fill_ = 0;
-        pending_ = -1;
-        pairs_ = 0;
-        decoded_ = 0;
-        column_ = 0;
-        textEnd_ = std::nullopt;
-        error_ = DocumentError::None;
+    void Put(std::string_view text) override {
+        if (failed_) return;
+        if (buffer_.size() + text.size() > kPiece) Flush();
+        buffer_.append(text);
     }
-    void Reserve(std::size_t bytes) { out_.reserve(bytes); }
-    bool Failed() const { return error_ != DocumentError::None; }
-
-    void Feed(std::string_view chars) {
-        if (Failed()) return;
-        const auto &digits = DigitTable();
-        // The hot loop keeps its state in locals; members are written back once.
-        int pending = pending_;
-        std::size_t fill = fill_;
-        std::uint64_t pairs = pairs_;
-        for (char ch : chars) {
-            const int d = digits[static_cast<std::uint8_t>(ch)];
-            if (d < 0) continue;
-            if (pending < 0) {
-                pending = d;
-                continue;
-            }
-            block_[fill++] = static_cast<std::uint8_t>(pending * 16 + d);
-            pending = -1;
-            ++pairs;
-            if (fill == block_.size()) {
-                fill = 0;
-                if (!DecryptBlock()) break;
-            }
-        }
-        pending_ = pending;
-        fill_ = fill;
-        pairs_ = pairs;
+    bool Flush() {
+        if (!failed_ && !buffer_.empty()) failed_ = !put_(buffer_);
+        buffer_.clear();
+        return !failed_;
     }
-
-    DocumentError Finish() {
-        if (Failed()) return error_;
-        if (pairs_ == 0) return DocumentError::NotHex;
-        const DocumentError late = decoded_ > 0 ? DocumentError::Damaged : DocumentError::WrongKey;
-        if (pairs_ % 16 != 0) return late;
-        const std::size_t end = textEnd_.value_or(decoded_);
-        if (decoded_ - end >= 16) return late;  // more than the fill of one block
-        if (kind_ == Kind::LayerText && end % 34 != 32) return late;
-        return DocumentError::None;
-    }
-
-    std::string &Output() { return out_; }
+    bool Failed() const { return failed_; }
 
 private:
-    // False once the layer has failed: nothing more needs decoding.
-    bool DecryptBlock() {
-        cipher_.BlockDecrypt(block_, block_, 0, 0);
-        std::array<char, 16> kept;
-        std::size_t n = 0;
-        for (std::uint8_t b : block_) {
-            if (!Accept(b)) {
-                error_ = decoded_ < 16 ? DocumentError::WrongKey : DocumentError::Damaged;
-                return false;
-            }
-            if (!textEnd_) kept[n++] = static_cast<char>(b);
-            ++decoded_;
-        }
-        out_.append(kept.data(), n);
-        return true;
-    }
-
-    // Whether byte number decoded_ of the layer's plaintext can be there.
-    bool Accept(std::uint8_t b) {
-        if (textEnd_) return b == 0;  // only the zero fill follows the text
-        const unsigned column = column_;
-        column_ = column == 33 ? 0 : column + 1;  // position within a group and its gap
-        if (b == 0) {
-            textEnd_ = decoded_;
-            return kind_ == Kind::Document || column == 32;
-        }
-        return kind_ == Kind::Document || (column < 32 ? IsUpperHexDigit(b) : b == ' ');
-    }
-
-    void Wipe() {
-        SecureWipe(block_.data(), block_.size());
-        if (kind_ == Kind::Document) SecureWipe(out_.data(), out_.size());
-    }
-
-    const cRijndael &cipher_;
-    Kind kind_;
-    std::array<std::uint8_t, 16> block_{};
-    std::size_t fill_ = 0;
-    int pending_ = -1;
-    std::uint64_t pairs_ = 0;
-    std::uint64_t decoded_ = 0;
-    unsigned column_ = 0;  // decoded_ modulo 34
-    std::optional<std::uint64_t> textEnd_;
-    DocumentError error_ = DocumentError::None;
-    std::string out_;
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const ByteOutput &put_;
+    std::string buffer_;
+    bool failed_ = false;
 };
+
+// The seven layers of `document` under the engine's key, the outermost into `out`.
+// `stopped` is asked between pieces, so that a failed write ends the work early.
+void EncodeLayers(rij &engine, std::string_view document, TextSink &out,
+                  const std::function<bool()> &stopped) {
+    KeyBytes key;
+    engine.GetKeyBytes(key);
+    cEcb &ecb = engine.Ecb();
+    ecb.SetCipherKey(key.bytes, engine.KeyBits());
+    // Made from the outside in, so that each layer knows where its text goes.
+    std::vector<std::unique_ptr<LayerEncoder>> layers;
+    TextSink *next = &out;
+    for (int i = 0; i < LayerCount; ++i) {
+        layers.push_back(std::make_unique<LayerEncoder>(ecb, *next));
+        next = layers.back().get();
+    }
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    for (std::size_t at = 0; at < document.size() && !stopped(); at += kPiece) {
+        next->Put(document.substr(at, kPiece));
+    }
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) (*layer)->Finish();
+}
 
 }  // namespace
 
@@ -167,35 +102,50 @@ const char *DocumentErrorText(DocumentError error) {
     return "";
 }
 
+DocumentBytes::DocumentBytes(std::u16string_view text)
+    : bytes_(ToAnsi(text.substr(0, text.find(u'\0')))) {}  // as the working text would hold it
+
+DocumentBytes::~DocumentBytes() {
+    SecureWipe(bytes_.data(), bytes_.size());
+}
+
 DocumentError EncodeDocument(rij &engine, std::u16string_view text, std::string &line) {
     if (engine.txtPassword.Text().empty()) return DocumentError::NoPassword;
-    text = text.substr(0, text.find(u'\0'));  // as the working text would hold it
-    if (text.empty()) {
-        line.clear();
-        return DocumentError::None;
-    }
-    KeyBytes key;
-    engine.GetKeyBytes(key);
-    std::string layer = ToAnsi(text);
-    for (int i = 0; i < LayerCount; ++i) {
-        std::string next = EncryptLayer(engine, key, AsBytes(layer));
-        if (i == 0) SecureWipe(layer.data(), layer.size());  // the plain text
-        layer = std::move(next);
-    }
-    line = std::move(layer);
+    const DocumentBytes document(text);
+    StringSink layer;
+    EncodeLayers(engine, document.Bytes(), layer, [] { return false; });
+    line = std::move(layer.Text());
     return DocumentError::None;
 }
 
-// The read loop over the file's fields, with the outermost layer decoded as the
-// bytes arrive. Every field replaces the one before; only the last one counts.
+bool WriteDocument(rij &engine, std::string_view document, const ByteOutput &put) {
+    if (engine.txtPassword.Text().empty()) return false;
+    OutputSink out(put);
+    EncodeLayers(engine, document, out, [&out] { return out.Failed(); });
+    out.Put(kLineEnd);
+    return out.Flush();
+}
+
+// The read loop over the file's fields, with all seven layers decoded as the bytes
+// arrive. Every field replaces the one before; only the last one counts.
 class DocumentReader::Impl {
 public:
     Impl(rij &engine, bool keepField)
-        : engine_(engine), keepField_(keepField), noPassword_(engine.txtPassword.Text().empty()) {
+        : keepField_(keepField), noPassword_(engine.txtPassword.Text().empty()) {
         if (noPassword_) return;
-        engine_.GetKeyBytes(key_);
-        engine_.Cipher().SetCipherKey(key_.bytes, engine_.KeyBits());
-        outer_.emplace(engine_.Cipher(), LayerDecoder::Kind::LayerText);
+        KeyBytes key;
+        engine.GetKeyBytes(key);
+        cEcb &ecb = engine.Ecb();  // keyed once: every layer has the same key
+        ecb.SetCipherKey(key.bytes, engine.KeyBits());
+        // Made from the inside out, so that each layer knows where its text goes. Each
+        // but the outermost reads what the layer outside it has checked.
+        const auto checked = [](int layer) { return layer < LayerCount - 1; };
+        layers_.push_back(std::make_unique<LayerDecoder>(ecb, LayerDecoder::Kind::Document,
+                                                         document_, checked(0)));
+        for (int i = 1; i < LayerCount; ++i) {
+            layers_.push_back(std::make_unique<LayerDecoder>(ecb, LayerDecoder::Kind::LayerText,
+                                                             *layers_.back(), checked(i)));
+        }
     }
 
     void Feed(std::string_view piece) {
@@ -233,15 +183,8 @@ public:
                         state_ = State::Unquoted;
                     }
                     break;
-                case State::Unquoted: {
-                    // find_first_of would search the delimiter set once per byte.
-                    std::size_t stop = i;
-                    while (stop < n && piece[stop] != ',' && piece[stop] != '\r' &&
-                           piece[stop] != '\n') {
-                        ++stop;
-                    }
-                    FieldChars(piece.substr(i, stop - i));
-                    i = stop;
+                case State::Unquoted:
+                    i += FieldChars(piece.substr(i), UnquotedClasses());
                     if (i < n) {
                         if (piece[i] == ',') {
                             lineHasField_ = true;
@@ -252,18 +195,13 @@ public:
                         ++i;
                     }
                     break;
-                }
-                case State::Quoted: {
-                    const std::size_t end = piece.find('"', i);
-                    const std::size_t stop = end == std::string_view::npos ? n : end;
-                    FieldChars(piece.substr(i, stop - i));
-                    i = stop;
+                case State::Quoted:
+                    i += FieldChars(piece.substr(i), QuotedClasses());
                     if (i < n) {
                         state_ = State::AfterQuote;
                         ++i;
                     }
                     break;
-                }
                 case State::AfterQuote:  // anything up to the delimiter is ignored
                     if (c == ',') {
                         lineHasField_ = true;
@@ -291,21 +229,14 @@ public:
         }
         if (fieldEmpty_) return result;  // an empty working text: every layer skips it
 
-        result.error = outer_->Finish();
-        if (result.error != DocumentError::None) return result;
-        std::string text = std::move(outer_->Output());
-        for (int layer = LayerCount - 1; layer >= 1; --layer) {
-            engine_.Cipher().SetCipherKey(key_.bytes, engine_.KeyBits());
-            LayerDecoder inner(engine_.Cipher(), layer == 1 ? LayerDecoder::Kind::Document
-                                                            : LayerDecoder::Kind::LayerText);
-            inner.Reserve(text.size() / 2);
-            inner.Feed(text);
-            result.error = inner.Finish();
+        // From the outside in: each layer's end hands its last blocks to the next, and
+        // the outermost failing layer is the one that tells what went wrong.
+        for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+            result.error = (*layer)->Finish();
             if (result.error != DocumentError::None) return result;
-            text = std::move(inner.Output());
         }
-        result.text = FromAnsi(text);
-        SecureWipe(text.data(), text.size());
+        result.text = FromAnsi(document_.Text());
+        document_.Clear();
         if (keepField_) result.field = std::move(field_);
         return result;
     }
@@ -318,7 +249,8 @@ private:
         fieldEmpty_ = true;
         fieldCut_ = false;
         field_.clear();
-        outer_->Reset();
+        for (auto &layer : layers_) layer->Reset();
+        document_.Clear();
     }
 
     void EndLine(char c) {
@@ -327,25 +259,30 @@ private:
         state_ = State::FieldStart;
     }
 
-    void FieldChars(std::string_view chars) {
-        if (fieldCut_) return;
-        // The field becomes the working text, which ends before a NUL.
-        const std::size_t nul = chars.find('\0');
-        if (nul != std::string_view::npos) {
-            chars = chars.substr(0, nul);
-            fieldCut_ = true;
+    // Reads the field's characters up to the delimiter in `classes` that ends it, and
+    // returns their number. The outermost layer looks for the delimiter itself, so
+    // that each byte of a large file is looked at once.
+    std::size_t FieldChars(std::string_view chars, const CharClasses &classes) {
+        std::size_t i = 0;
+        if (!fieldCut_) {
+            LayerDecoder &outer = *layers_.back();
+            i = outer.Feed(chars, classes);
+            if (i > 0) fieldEmpty_ = false;
+            if (keepField_ && !outer.Failed()) field_.append(chars.substr(0, i));
+            if (i == chars.size() || chars[i] != '\0') return i;
+            fieldCut_ = true;  // the field becomes the working text, which ends before a NUL
         }
-        if (chars.empty()) return;
-        fieldEmpty_ = false;
-        outer_->Feed(chars);
-        if (keepField_ && !outer_->Failed()) field_.append(chars);
+        while (i < chars.size() &&
+               (chars[i] == '\0' || classes[static_cast<std::uint8_t>(chars[i])] != kStop)) {
+            ++i;
+        }
+        return i;
     }
 
-    rij &engine_;
     bool keepField_;
     bool noPassword_;
-    KeyBytes key_;
-    std::optional<LayerDecoder> outer_;
+    StringSink document_;                                // the innermost layer's text
+    std::vector<std::unique_ptr<LayerDecoder>> layers_;  // the innermost first
     State state_ = State::FieldStart;
     bool skipLineFeed_ = false;
     bool lineHasField_ = false;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,11 +45,38 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 // NoPassword, leaving `line` as it was.
 DocumentError EncodeDocument(rij &engine, std::u16string_view text, std::string &line);
 
+// A document's text as the innermost layer takes it: its code-page bytes up to the
+// text's first NUL, with "?" for each character that the code page lacks. Wiped when
+// it goes, as it is the plain text.
+class DocumentBytes {
+public:
+    explicit DocumentBytes(std::u16string_view text);
+    ~DocumentBytes();
+    DocumentBytes(const DocumentBytes &) = delete;
+    DocumentBytes &operator=(const DocumentBytes &) = delete;
+    const std::string &Bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+// Takes the next bytes of a document file; false when they could not be written.
+using ByteOutput = std::function<bool(std::string_view bytes)>;
+
+// Hands the whole file for `document`, the bytes of a DocumentBytes (the line that
+// EncodeDocument makes, then the line end), to `put` in order and in pieces, as the
+// layers make them: no layer is ever held whole. True once every byte was put;
+// false at the first false from `put`, and false with nothing put while the
+// passphrase is empty (callers that must say "No Password" look first).
+bool WriteDocument(rij &engine, std::string_view document, const ByteOutput &put);
+
 // Reads a document file handed over in pieces of any size, so that neither a huge
 // file nor junk needs to be held in memory before it is judged.
 class DocumentReader {
 public:
     // `keepField`: also hand back the file's last field as read (the window keeps it).
+    // All seven layers are decoded as the pieces arrive, with the engine's cipher,
+    // which is keyed here: no other layer work may use the engine until Finish.
     explicit DocumentReader(rij &engine, bool keepField = false);
     ~DocumentReader();
     DocumentReader(const DocumentReader &) = delete;

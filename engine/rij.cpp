@@ -1,8 +1,11 @@
 #include "rij.h"
 
+#include <algorithm>
+#include <array>
+
 #include "build_settings.h"
 #include "codepage.h"
-#include "hex.h"
+#include "layers.h"
 
 namespace sealix {
 
@@ -61,14 +64,33 @@ void rij::GetKeyBytes(KeyBytes &key) const {
     SecureWipe(ansi.data(), ansi.size());
 }
 
-std::string EncryptLayer(rij &engine, const KeyBytes &key,
-                         std::span<const std::uint8_t> plaintext) {
-    cRijndael &cipher = engine.Cipher();
-    cipher.SetCipherKey(key.bytes, engine.KeyBits());
-    std::vector<std::uint8_t> ciphertext;
-    cipher.ArrayEncrypt(plaintext, ciphertext, 0);
-    return BytesToHex(ciphertext, ciphertext.size(), engine.GroupSize());
+cEcb &rij::Ecb() {
+    if (!ecb_) ecb_ = std::make_unique<cEcb>(Cipher());
+    return *ecb_;
 }
+
+namespace {
+
+// Layer text is ASCII, so each of its bytes is its own character.
+class WideSink final : public TextSink {
+public:
+    void Put(std::string_view piece) override { text.append(piece.begin(), piece.end()); }
+    std::u16string text;
+};
+
+// A layer reads only the low 8 bits of each character; handed over in pieces so
+// that the working text is never copied whole.
+void FeedLowBytes(TextSink &layer, std::u16string_view text) {
+    std::array<char, 4096> piece;
+    while (!text.empty()) {
+        const std::size_t n = std::min(text.size(), piece.size());
+        for (std::size_t i = 0; i < n; ++i) piece[i] = static_cast<char>(text[i] & 0xFF);
+        layer.Put({piece.data(), n});
+        text.remove_prefix(n);
+    }
+}
+
+}  // namespace
 
 bool rij::StartLayer(KeyBytes &key) {
     if (Text1.Text().empty()) return false;
@@ -86,35 +108,41 @@ void rij::Enc1() {
     if (!StartLayer(key)) return;
     std::string plaintext = ToAnsi(Text1.Text());
     Status(u"Encrypting Data");
-    const std::string layer = EncryptLayer(
-        *this, key,
-        std::span(reinterpret_cast<const std::uint8_t *>(plaintext.data()), plaintext.size()));
+    cEcb &ecb = Ecb();
+    ecb.SetCipherKey(key.bytes, KeyBits());
+    WideSink layer;
+    LayerEncoder encoder(ecb, layer);
+    encoder.Put(plaintext);
+    encoder.Finish();
     SecureWipe(plaintext.data(), plaintext.size());
     Status(u"Converting Text");
-    SetText(Text1, FromAnsi(layer));
+    SetText(Text1, layer.text);
     Status(u"");
 }
 
 void rij::dec1() {
     KeyBytes key;
     if (!StartLayer(key)) return;
-    std::vector<std::uint8_t> ciphertext;
-    if (HexToBytes(Text1.Text(), ciphertext) == 0) {
+    cEcb &ecb = Ecb();
+    ecb.SetCipherKey(key.bytes, KeyBits());
+    StringSink plaintext;
+    LayerDecoder decoder(ecb, LayerDecoder::Kind::Unchecked, plaintext);
+    FeedLowBytes(decoder, Text1.Text());
+    const DocumentError error = decoder.Finish();
+    if (error == DocumentError::NotHex) {
         ShowMessage(kTextNotHex);
         Status(u"");
         return;
     }
     Status(u"Decrypting Data");
-    cRijndael &cipher = Cipher();
-    cipher.SetCipherKey(key.bytes, KeyBits());
-    std::vector<std::uint8_t> plaintext;
-    if (cipher.ArrayDecrypt(plaintext, ciphertext, 0) != 0) {
+    if (error != DocumentError::None) {
+        // Digits that make no whole block: what the cipher's array call says of them.
+        messages_.Show({kWrongKey, kAppTitle, MessageIcon::Error});
         Status(u"");
-        plaintext.clear();
+        plaintext.Clear();
     }
     Status(u"Converting Text");
-    std::u16string text = FromAnsi(plaintext);
-    SecureWipe(plaintext.data(), plaintext.size());
+    std::u16string text = FromAnsi(plaintext.Text());
     SetText(Text1, text);  // the NUL rule drops the zero fill
     SecureWipe(text.data(), text.size() * sizeof(char16_t));
     Status(u"");

@@ -91,6 +91,9 @@ public:
 
     // The cipher object, created on first use and keyed again by every layer.
     cRijndael &Cipher();
+    // Whole-block ECB on the path chosen when it was created, on first use; its table
+    // path is Cipher().
+    cEcb &Ecb();
     MessageSink &Messages() const { return messages_; }
     // Shows one of the engine's own messages: OK, no icon, the application title.
     void ShowMessage(const char *text) const;
@@ -103,10 +106,7 @@ private:
     MessageSink &messages_;
     std::u16string caption_;
     std::unique_ptr<cRijndael> cipher_;
+    std::unique_ptr<cEcb> ecb_;
 };
-
-// One encryption layer of `plaintext` (at least one byte) under the engine's
-// current key settings: the layer text, which is ASCII.
-std::string EncryptLayer(rij &engine, const KeyBytes &key, std::span<const std::uint8_t> plaintext);
 
 }  // namespace sealix

@@ -1,5 +1,6 @@
 // Behaviour of cRijndael (cipher/rijndael.h): the published AES vectors, the table
-// layout other cipher paths read, the zero-filled ECB array wrapper and misuse.
+// layout other cipher paths read, the zero-filled ECB array wrapper and misuse; then
+// the hardware path against it, and the choice between the two.
 
 #include <gtest/gtest.h>
 
@@ -562,6 +563,225 @@ TEST(RandomKeysAndData, ArraysAgreeWithBlocksAndDecryptInvertsEncrypt) {
             EXPECT_EQ(Hex(decrypted), Hex(plaintext));
         }
     }
+}
+
+// --- Every path ----------------------------------------------------------------------
+
+// Runs the test body only where the CPU has the path; elsewhere the test is skipped.
+#define SKIP_WITHOUT_HARDWARE_AES()                                                               \
+    do {                                                                                          \
+        if (!HardwareAesAvailable()) GTEST_SKIP() << "this CPU or build has no AES instructions"; \
+    } while (false)
+
+struct PathVector {
+    AesPath path;
+    BlockVector vector;
+};
+
+std::string PathName(AesPath path) {
+    return path == AesPath::Table ? "Table" : "Hardware";
+}
+
+class EveryPath : public testing::TestWithParam<PathVector> {
+protected:
+    void SetUp() override {
+        if (GetParam().path == AesPath::Hardware) SKIP_WITHOUT_HARDWARE_AES();
+    }
+    cRijndael tables;
+};
+
+TEST_P(EveryPath, PublishedVectorBothWays) {
+    const BlockVector &v = GetParam().vector;
+    cEcb ecb(tables, GetParam().path);
+    ASSERT_EQ(ecb.Path(), GetParam().path);
+    ASSERT_EQ(ecb.SetCipherKey(Pass32(v.key), v.keyBits), 0);
+    const Bytes plaintext = FromHex(kFipsPlaintext);
+    Bytes block(16);
+    ecb.EncryptBlocks(plaintext, block);
+    EXPECT_EQ(Hex(block), v.ciphertext);
+    ecb.DecryptBlocks(block, block);
+    EXPECT_EQ(Hex(block), kFipsPlaintext);
+}
+
+std::vector<PathVector> AllPathVectors() {
+    std::vector<PathVector> all;
+    for (AesPath path : {AesPath::Table, AesPath::Hardware}) {
+        for (const BlockVector &v : kAppendixC) all.push_back({path, v});
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(FipsAppendixC, EveryPath, testing::ValuesIn(AllPathVectors()),
+                         [](const auto &test) {
+                             return PathName(test.param.path) + test.param.vector.name;
+                         });
+
+// --- The hardware path against the table path ----------------------------------------
+
+class HardwarePath : public testing::Test {
+protected:
+    void SetUp() override { SKIP_WITHOUT_HARDWARE_AES(); }
+
+    Bytes RandomBytes(std::size_t n) {
+        Bytes bytes(n);
+        for (auto &b : bytes) b = static_cast<std::uint8_t>(rng());
+        return bytes;
+    }
+
+    std::mt19937 rng{19970202u};  // fixed, so a failure reproduces
+};
+
+// Sizes cross the group of blocks that the hardware rounds run side by side.
+TEST_F(HardwarePath, EqualsTablePathOnRandomKeysAndData) {
+    for (int bits : {128, 192, 256}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            // Identify the case by its number only; key bytes stay out of the output.
+            SCOPED_TRACE(testing::Message() << bits << "-bit key, trial " << trial);
+            const Bytes pass = RandomBytes(32);
+            cRijndael table;
+            cHardwareAes hardware;
+            ASSERT_EQ(table.SetCipherKey(pass, bits), 0);
+            ASSERT_EQ(hardware.SetCipherKey(pass, bits), 0);
+            ASSERT_EQ(hardware.roundCount(), table.roundCount());
+            const Bytes data = RandomBytes(16 * (1 + rng() % 40));
+
+            Bytes arrayCipher;
+            ASSERT_EQ(table.ArrayEncrypt(data, arrayCipher, 0), 0);
+            Bytes tableCipher(data.size());
+            table.EncryptBlocks(data, tableCipher);
+            Bytes hardwareCipher(data.size());
+            hardware.EncryptBlocks(data, hardwareCipher);
+            EXPECT_EQ(Hex(hardwareCipher), Hex(arrayCipher));
+            EXPECT_EQ(Hex(tableCipher), Hex(arrayCipher));
+
+            Bytes tablePlain(data.size());
+            table.DecryptBlocks(hardwareCipher, tablePlain);
+            Bytes hardwarePlain(data.size());
+            hardware.DecryptBlocks(tableCipher, hardwarePlain);
+            EXPECT_EQ(Hex(hardwarePlain), Hex(data));
+            EXPECT_EQ(Hex(tablePlain), Hex(data));
+
+            // Single blocks at an arbitrary offset, on random bytes as ciphertext too.
+            const std::size_t at = 16 * (rng() % (data.size() / 16));
+            Bytes tableBlock(16), hardwareBlock(16);
+            table.BlockEncrypt(data, tableBlock, at, 0);
+            hardware.BlockEncrypt(data, hardwareBlock, at, 0);
+            EXPECT_EQ(Hex(hardwareBlock), Hex(tableBlock));
+            table.BlockDecrypt(tableBlock, data, 0, at);
+            hardware.BlockDecrypt(hardwareBlock, data, 0, at);
+            EXPECT_EQ(Hex(hardwareBlock), Hex(tableBlock));
+        }
+    }
+}
+
+TEST_F(HardwarePath, ManyBlocksAtOnceEqualSingleBlocksAndInPlaceEqualsApart) {
+    cHardwareAes aes;
+    ASSERT_EQ(aes.SetCipherKey(RandomBytes(32), 256), 0);
+    for (std::size_t blocks : {1, 7, 8, 9, 17, 64}) {
+        SCOPED_TRACE(testing::Message() << blocks << " blocks");
+        const Bytes data = RandomBytes(16 * blocks);
+        Bytes single(data.size());
+        for (std::size_t at = 0; at < data.size(); at += 16) aes.BlockEncrypt(data, single, at, at);
+        Bytes apart(data.size());
+        aes.EncryptBlocks(data, apart);
+        Bytes inPlace = data;
+        aes.EncryptBlocks(inPlace, inPlace);
+        EXPECT_EQ(Hex(apart), Hex(single));
+        EXPECT_EQ(Hex(inPlace), Hex(single));
+
+        for (std::size_t at = 0; at < data.size(); at += 16)
+            aes.BlockDecrypt(single, apart, at, at);
+        aes.DecryptBlocks(inPlace, inPlace);
+        EXPECT_EQ(Hex(single), Hex(data));
+        EXPECT_EQ(Hex(inPlace), Hex(data));
+    }
+}
+
+TEST_F(HardwarePath, ShorterKeyAfterLongerEqualsShorterKeyOnFreshObject) {
+    const Bytes pass = RandomBytes(32);
+    const Bytes data = RandomBytes(48);
+    cHardwareAes reused;
+    ASSERT_EQ(reused.SetCipherKey(RandomBytes(32), 256), 0);
+    ASSERT_EQ(reused.SetCipherKey(pass, 128), 0);
+    cHardwareAes fresh;
+    ASSERT_EQ(fresh.SetCipherKey(pass, 128), 0);
+    Bytes a(data.size()), b(data.size());
+    reused.EncryptBlocks(data, a);
+    fresh.EncryptBlocks(data, b);
+    EXPECT_EQ(Hex(a), Hex(b));
+    reused.DecryptBlocks(data, a);
+    fresh.DecryptBlocks(data, b);
+    EXPECT_EQ(Hex(a), Hex(b));
+}
+
+// The same refusals as the table path, and a refused key leaves the old one in force.
+TEST_F(HardwarePath, MisuseIsRefusedAsOnTheTablePath) {
+    cHardwareAes aes;
+    const Bytes data(32, 0x42);
+    Bytes out(32, 0xEE);
+    EXPECT_TRUE(RaisesCipherError([&] { aes.EncryptBlocks(data, out); }, "cRijndael - no key set"));
+    EXPECT_TRUE(
+        RaisesCipherError([&] { aes.BlockDecrypt(out, data, 0, 0); }, "cRijndael - no key set"));
+    EXPECT_EQ(Hex(out), Hex(Bytes(32, 0xEE)));
+
+    ASSERT_EQ(aes.SetCipherKey(Pass32(kKey128), 128), 0);
+    aes.EncryptBlocks(data, out);
+    const std::string before = Hex(out);
+    EXPECT_TRUE(
+        RaisesCipherError([&] { aes.SetCipherKey(Pass32(kKey256), 100); }, kIllegalKeyBits));
+    EXPECT_TRUE(RaisesCipherError([&] { aes.SetCipherKey(Bytes(23, 1), 192); },
+                                  "cRijndael.SetCipherKey - key shorter than KeyBits"));
+    aes.EncryptBlocks(data, out);
+    EXPECT_EQ(Hex(out), before);
+    EXPECT_EQ(aes.roundCount(), 10);
+
+    Bytes shortOut(16);
+    EXPECT_EQ(OutOfRangeMessage([&] { aes.BlockEncrypt(data, shortOut, 17, 0); }),
+              "subscript out of range");
+    EXPECT_EQ(OutOfRangeMessage([&] { aes.BlockDecrypt(shortOut, data, 1, 0); }),
+              "subscript out of range");
+}
+
+// Both paths take the bulk calls only in equal, whole blocks.
+TEST(BulkBlocks, SizesThatAreNotEqualWholeBlocksAreRefused) {
+    cRijndael tables;
+    ASSERT_EQ(tables.SetCipherKey(Pass32(kKey128), 128), 0);
+    std::vector<AesPath> paths = {AesPath::Table};
+    if (HardwareAesAvailable()) paths.push_back(AesPath::Hardware);
+    for (AesPath path : paths) {
+        cEcb ecb(tables, path);
+        ASSERT_EQ(ecb.SetCipherKey(Pass32(kKey128), 128), 0);
+        for (auto [in, out] : {std::pair{15, 15}, {16, 32}, {32, 16}, {17, 17}}) {
+            SCOPED_TRACE(testing::Message() << PathName(path) << ": " << in << " -> " << out);
+            const Bytes input(static_cast<std::size_t>(in), 1);
+            Bytes output(static_cast<std::size_t>(out), 0xEE);
+            EXPECT_THROW(ecb.EncryptBlocks(input, output), std::invalid_argument);
+            EXPECT_THROW(ecb.DecryptBlocks(input, output), std::invalid_argument);
+            EXPECT_EQ(Hex(output), Hex(Bytes(static_cast<std::size_t>(out), 0xEE)));
+        }
+    }
+}
+
+// --- Choosing the path ---------------------------------------------------------------
+
+TEST(PathChoice, HardwareWhereAvailableAndTableWhileForced) {
+    cRijndael tables;
+    const AesPath detected = HardwareAesAvailable() ? AesPath::Hardware : AesPath::Table;
+    EXPECT_EQ(ChosenAesPath(), detected);
+    EXPECT_EQ(cEcb(tables).Path(), detected);
+
+    ForceTablePath(true);
+    EXPECT_EQ(ChosenAesPath(), AesPath::Table);
+    EXPECT_EQ(cEcb(tables).Path(), AesPath::Table);
+    ForceTablePath(false);
+    EXPECT_EQ(ChosenAesPath(), detected);
+}
+
+TEST(PathChoice, HardwarePathWhereTheCpuLacksItIsRefused) {
+    if (HardwareAesAvailable()) GTEST_SKIP() << "this CPU has the hardware path";
+    cRijndael tables;
+    EXPECT_TRUE(RaisesCipherError([] { cHardwareAes aes; }, kNoHardwareAes));
+    EXPECT_TRUE(RaisesCipherError([&] { cEcb ecb(tables, AesPath::Hardware); }, kNoHardwareAes));
 }
 
 }  // namespace

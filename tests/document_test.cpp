@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "codepage.h"
 #include "engine_support.h"
@@ -224,6 +225,129 @@ TEST_F(DocumentTest, JunkOfManyMegabytesEndsInOneError) {
         reader.Feed(piece);
     }
     EXPECT_NE(reader.Finish().error, DocumentError::None);
+}
+
+// The table path makes the very same files, through the whole chain of layers.
+TEST_P(SampleDocuments, AreTheSameOnTheTablePath) {
+    ForceTablePath(true);
+    RecordingSink quiet;
+    rij tableEngine(quiet);
+    const AesPath path = tableEngine.Ecb().Path();  // chosen at first use, while forced
+    ForceTablePath(false);
+    ASSERT_EQ(path, AesPath::Table);
+
+    const Sample &sample = GetParam();
+    const std::string file = ReadFixture(std::string(sample.name) + ".sx1");
+    const std::u16string text = FromUtf8(ReadFixture(std::string(sample.name) + ".txt"));
+    tableEngine.txtPassword.SetText(sample.passphrase);
+    const DocumentReader::Result opened = DecodeDocument(tableEngine, file);
+    EXPECT_EQ(opened.error, DocumentError::None);
+    EXPECT_TRUE(opened.text == text);
+    std::string line;
+    EXPECT_EQ(EncodeDocument(tableEngine, text, line), DocumentError::None);
+    EXPECT_TRUE(line + std::string(kLineEnd) == file);
+}
+
+// Text of every code-page byte but NUL, in an order that repeats only after long.
+std::u16string MixedText(std::size_t characters) {
+    std::mt19937 random(characters);
+    std::u16string text(characters, u' ');
+    for (char16_t &c : text) c = AnsiToChar(static_cast<std::uint8_t>(1 + random() % 255));
+    return text;
+}
+
+// Sizes around the batches that each layer gathers (4096 bytes of the innermost
+// layer, then 34/16 as many characters per layer outwards), so that every layer
+// ends a batch in the middle of a group and its last block partly filled.
+TEST_F(DocumentTest, LargeDocumentsComeBackAcrossBatchEdges) {
+    for (std::size_t characters : {4095u, 4096u, 4097u, 8704u, 20000u}) {
+        SCOPED_TRACE(::testing::Message() << characters << " characters");
+        const std::u16string text = MixedText(characters);
+        const std::string file = Encode(text);
+        DocumentReader reader(engine);
+        for (std::size_t at = 0; at < file.size(); at += 65521)  // a prime: pieces cut anywhere
+            reader.Feed(std::string_view(file).substr(at, 65521));
+        const DocumentReader::Result result = reader.Finish();
+        EXPECT_EQ(result.error, DocumentError::None);
+        EXPECT_TRUE(result.text == text);
+    }
+}
+
+// Each layer is judged by itself: a layer made from damaged layer text fails as the
+// outermost layer would, WrongKey at its first block and Damaged after it.
+TEST_F(DocumentTest, DamageInsideAnInnerLayerIsFoundInThatLayer) {
+    const struct {
+        int layer;        // 1 is the innermost
+        bool firstBlock;  // otherwise a group near the end
+        DocumentError error;
+    } cases[] = {
+        {2, true, DocumentError::WrongKey}, {2, false, DocumentError::Damaged},
+        {4, true, DocumentError::WrongKey}, {4, false, DocumentError::Damaged},
+        {6, true, DocumentError::WrongKey}, {6, false, DocumentError::Damaged},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "layer " << c.layer << (c.firstBlock ? ", first block" : ", late"));
+        engine.Text1.SetText(MixedText(300));
+        for (int i = 0; i < c.layer; ++i) engine.Enc1();
+        std::u16string layer = engine.Text1.Text();
+        const std::size_t at = c.firstBlock ? 3 : layer.size() - 40;  // a digit either way
+        layer[at] = layer[at] == u'0' ? u'1' : u'0';
+        engine.Text1.SetText(layer);
+        for (int i = c.layer; i < LayerCount; ++i) engine.Enc1();
+        const std::string file = ToAnsi(engine.Text1.Text()) + std::string(kLineEnd);
+        EXPECT_EQ(Decode(file).error, c.error);
+    }
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(DocumentTest, WrittenFileIsTheLineAndItsEndInPieces) {
+    // Large enough for a file of several of the pieces that the writer hands over.
+    const DocumentBytes document(MixedText(12000));
+    std::string line;
+    ASSERT_EQ(EncodeDocument(engine, MixedText(12000), line), DocumentError::None);
+    std::string written;
+    int pieces = 0;
+    EXPECT_TRUE(WriteDocument(engine, document.Bytes(), [&](std::string_view piece) {
+        written.append(piece);
+        ++pieces;
+        return true;
+    }));
+    EXPECT_TRUE(written == line + std::string(kLineEnd)) << written.size() << " bytes";
+    EXPECT_GT(pieces, 1) << "the outermost layer is handed over as it is made";
+}
+
+TEST_F(DocumentTest, WritingStopsAtTheFirstRefusedPiece) {
+    const DocumentBytes document(MixedText(5000));
+    int calls = 0;
+    EXPECT_FALSE(WriteDocument(engine, document.Bytes(), [&](std::string_view) {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DocumentTest, WritingWithoutPassphrasePutsNothing) {
+    const DocumentBytes document(u"secret");
+    engine.txtPassword.SetText(u"");
+    int calls = 0;
+    EXPECT_FALSE(WriteDocument(engine, document.Bytes(), [&](std::string_view) {
+        ++calls;
+        return true;
+    }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(DocumentTest, EmptyDocumentIsWrittenAsItsLineEndAlone) {
+    for (const std::u16string &text : {std::u16string(), std::u16string(u"\0after", 6)}) {
+        std::string written;
+        EXPECT_TRUE(WriteDocument(engine, DocumentBytes(text).Bytes(), [&](std::string_view piece) {
+            written.append(piece);
+            return true;
+        }));
+        EXPECT_EQ(written, "\r\n");
+    }
 }
 
 }  // namespace

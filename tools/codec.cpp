@@ -77,12 +77,14 @@ bool ReadInput(const std::optional<std::string> &path,
     }
 }
 
-bool WriteOutput(const std::optional<std::string> &path, std::string_view data,
-                 std::string_view end, std::string &error) {
+// Writes what `produce` makes to the named file, replacing it all or nothing, or to
+// standard output.
+bool WriteOutput(const std::optional<std::string> &path,
+                 const platform::FileSystem::Producer &produce, std::string &error) {
     if (path) {
         platform::QtFileSystem files;
         QString reason;
-        if (files.write(QString::fromStdString(*path), {data, end}, reason)) return true;
+        if (files.write(QString::fromStdString(*path), produce, reason)) return true;
         error = "cannot write " + *path + ": " + reason.toStdString();
         return false;
     }
@@ -90,7 +92,7 @@ bool WriteOutput(const std::optional<std::string> &path, std::string_view data,
     const auto put = [](std::string_view part) {
         return part.empty() || std::fwrite(part.data(), 1, part.size(), stdout) == part.size();
     };
-    const bool ok = put(data) && put(end) && std::fflush(stdout) == 0;
+    const bool ok = produce(put) && std::fflush(stdout) == 0;
     if (!ok) error = "cannot write standard output";
     return ok;
 }
@@ -149,14 +151,17 @@ int Encode(const Options &options, sealix::rij &engine) {
                                     ": the text holds characters that Windows-1252 lacks; "
                                     "--lossy stores them as \"?\"");
     }
-    std::string line;
-    const sealix::DocumentError encoded = sealix::EncodeDocument(engine, *text, line);
-    sealix::SecureWipe(text->data(), text->size() * sizeof(char16_t));
-    // The line stays empty on failure, and writing it would store an empty document.
-    if (encoded != sealix::DocumentError::None) {
-        return Fail(kUsageOrIo, sealix::DocumentErrorText(encoded));
+    // Checked here as WriteDocument would store nothing; Run refuses it first anyway.
+    if (engine.txtPassword.Text().empty()) {
+        return Fail(kUsageOrIo, sealix::DocumentErrorText(sealix::DocumentError::NoPassword));
     }
-    if (!WriteOutput(options.output, line, sealix::kLineEnd, error)) return Fail(kUsageOrIo, error);
+    const sealix::DocumentBytes document(*text);
+    sealix::SecureWipe(text->data(), text->size() * sizeof(char16_t));
+    // The layers are made as the output takes them: the document is never held whole.
+    const auto produce = [&](const platform::FileSystem::Put &put) {
+        return sealix::WriteDocument(engine, document.Bytes(), put);
+    };
+    if (!WriteOutput(options.output, produce, error)) return Fail(kUsageOrIo, error);
     return kOk;
 }
 
@@ -174,7 +179,7 @@ int Decode(const Options &options, sealix::rij &engine) {
     }
     std::string text = ToUtf8(result.text);
     sealix::SecureWipe(result.text.data(), result.text.size() * sizeof(char16_t));
-    const bool written = WriteOutput(options.output, text, {}, error);
+    const bool written = WriteOutput(options.output, platform::Parts({text}), error);
     sealix::SecureWipe(text.data(), text.size());
     return written ? kOk : Fail(kUsageOrIo, error);
 }

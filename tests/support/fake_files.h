@@ -30,14 +30,13 @@ public:
         return ok;
     }
 
-    bool write(const QString &path, std::initializer_list<std::string_view> parts,
-               QString &error) override {
+    bool write(const QString &path, const Producer &produce, QString &error) override {
         ++writes;
         if (writeFault_) {
             error = *std::exchange(writeFault_, std::nullopt);
             return false;
         }
-        return real_.write(path, parts, error);
+        return real_.write(path, produce, error);
     }
 
 private:
