@@ -319,7 +319,7 @@ void frm1::mnuOpen_Click() {
     txtNew->SetText(FromU16(result.text));
     sealix::SecureWipe(result.text.data(), result.text.size() * sizeof(char16_t));
     SavedText = txtNew->Text();
-    FileText = QByteArray(result.field.data(), static_cast<qsizetype>(result.field.size()));
+    FileText = std::move(result.field);  // the line can be hundreds of megabytes: no copy
     CommonDialog1.FileName = path;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The main window: one document, its state, and every command of the menu bar.
 
-#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 #include <memory>
@@ -50,7 +49,7 @@ public:
     // What the rest of the window and the tests look at.
     platform::RichTextBox *editor() const { return txtNew; }
     const QString &savedText() const { return SavedText; }
-    const QByteArray &fileText() const { return FileText; }
+    const std::string &fileText() const { return FileText; }
     platform::CommonDialog &commonDialog() { return CommonDialog1; }
     sealix::rij &engine();  // created on first use
 
@@ -101,6 +100,6 @@ private:
     platform::RichTextBox *txtNew;
     platform::CommonDialog CommonDialog1;
     QString SavedText;      // the editor text as last opened or stored
-    QByteArray FileText;    // the last field read from a document file
+    std::string FileText;   // the last field read from a document file
     QString declinedText_;  // the text the user chose not to save when asked on closing
 };

@@ -381,7 +381,7 @@ void StorageTest::openShowsDocumentOfFile() {
     QCOMPARE(window_->editor()->Text(), text);
     QCOMPARE(window_->savedText(), text);
     QCOMPARE(window_->commonDialog().FileName, path);
-    QVERIFY(window_->fileText() == file.chopped(2));
+    QVERIFY(window_->fileText() == file.chopped(2).toStdString());
 }
 
 void StorageTest::unwrittenSaveKeepsSavedTextSoCloseStillAsks_data() {
@@ -451,7 +451,7 @@ void StorageTest::cancelledOpenChangesNothing() {
     const QString path = openCopyOf(QStringLiteral("letter.sx1"));
     if (QTest::currentTestFailed()) return;
     const QString saved = window_->savedText();
-    const QByteArray fileText = window_->fileText();
+    const std::string fileText = window_->fileText();
     window_->editor()->SetText(QStringLiteral("unsaved edits"));
     declineSavingChanges();
     const int reads = files_->reads;
@@ -499,7 +499,7 @@ void StorageTest::badFileOpensNothingAndShowsOneMessage() {
     const QString path = openCopyOf(QStringLiteral("letter.sx1"));
     if (QTest::currentTestFailed()) return;
     const QString saved = window_->savedText();
-    const QByteArray fileText = window_->fileText();
+    const std::string fileText = window_->fileText();
     window_->editor()->SetText(QStringLiteral("unsaved edits"));
     declineSavingChanges();
 
