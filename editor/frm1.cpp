@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <algorithm>
-#include <optional>
 
 #include "build_settings.h"
 #include "busycursor.h"
@@ -303,16 +302,19 @@ void frm1::mnuOpen_Click() {
     }
     sealix::DocumentReader reader(rij, /*keepField=*/true);
     QString reason;
-    std::optional<platform::BusyCursor> busy(std::in_place);
-    if (!files_.read(
-            path, [&reader](std::string_view piece) { reader.Feed(piece); }, reason)) {
-        busy.reset();
+    bool read = false;
+    sealix::DocumentReader::Result result;
+    {
+        platform::BusyCursor busy;
+        read = files_.read(
+            path, [&reader](std::string_view piece) { reader.Feed(piece); }, reason);
+        if (read) result = reader.Finish();
+    }
+    if (!read) {
         showFileError(QStringLiteral("Cannot open"), path, reason);
         return;
     }
-    sealix::DocumentReader::Result result = reader.Finish();
     if (result.error != sealix::DocumentError::None) {
-        busy.reset();
         showDocumentError(result.error, path);
         return;
     }

@@ -47,15 +47,7 @@ public:
 
     std::optional<QString> file(const platform::FileRequest &request) override {
         files.push_back(request);
-        if (paths.empty()) {
-            errors_ << QStringLiteral("unexpected file dialog");
-            return std::nullopt;
-        }
-        const bool cancelled = !paths.front().has_value();
-        const QString path = paths.front().value_or(QString());
-        paths.pop_front();
-        if (cancelled) return std::nullopt;
-        return path;
+        return next(paths, "file dialog");
     }
 
     std::optional<platform::FontChoice> font(const platform::FontRequest &request) override {
