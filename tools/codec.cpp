@@ -54,10 +54,9 @@ std::string Shown(const std::optional<std::string> &path) {
 }
 
 // Hands the input to `piece`: the named file, or standard input.
-bool ReadInput(const std::optional<std::string> &path,
+bool ReadInput(platform::FileSystem &files, const std::optional<std::string> &path,
                const std::function<void(std::string_view)> &piece, std::string &error) {
     if (path && *path != "-") {
-        platform::QtFileSystem files;
         QString reason;
         if (files.read(QString::fromStdString(*path), piece, reason)) return true;
         error = "cannot read " + *path + ": " + reason.toStdString();
@@ -79,10 +78,9 @@ bool ReadInput(const std::optional<std::string> &path,
 
 // Writes what `produce` makes to the named file, replacing it all or nothing, or to
 // standard output.
-bool WriteOutput(const std::optional<std::string> &path,
+bool WriteOutput(platform::FileSystem &files, const std::optional<std::string> &path,
                  const platform::FileSystem::Producer &produce, std::string &error) {
     if (path) {
-        platform::QtFileSystem files;
         QString reason;
         if (files.write(QString::fromStdString(*path), produce, reason)) return true;
         error = "cannot write " + *path + ": " + reason.toStdString();
@@ -98,13 +96,13 @@ bool WriteOutput(const std::optional<std::string> &path,
 }
 
 // The passphrase by the first source that is given; UTF-8.
-std::optional<std::string> FindPassphrase(const Options &options, const Environment &environment,
-                                          std::string &error) {
+std::optional<std::string> FindPassphrase(platform::FileSystem &files, const Options &options,
+                                          const Environment &environment, std::string &error) {
     if (options.passphraseFile) {
         std::string content;
         std::string readError;
         if (!ReadInput(
-                options.passphraseFile, [&](std::string_view p) { content.append(p); },
+                files, options.passphraseFile, [&](std::string_view p) { content.append(p); },
                 readError)) {
             error = "cannot read the passphrase file " + *options.passphraseFile;
             return std::nullopt;
@@ -131,11 +129,11 @@ std::optional<std::string> FindPassphrase(const Options &options, const Environm
     return std::nullopt;
 }
 
-int Encode(const Options &options, sealix::rij &engine) {
+int Encode(platform::FileSystem &files, const Options &options, sealix::rij &engine) {
     std::string input;
     std::string error;
     if (!ReadInput(
-            options.input, [&](std::string_view p) { input.append(p); }, error)) {
+            files, options.input, [&](std::string_view p) { input.append(p); }, error)) {
         return Fail(kUsageOrIo, error);
     }
     std::optional<std::u16string> text = FromUtf8(input);
@@ -161,15 +159,15 @@ int Encode(const Options &options, sealix::rij &engine) {
     const auto produce = [&](const platform::FileSystem::Put &put) {
         return sealix::WriteDocument(engine, document.Bytes(), put);
     };
-    if (!WriteOutput(options.output, produce, error)) return Fail(kUsageOrIo, error);
+    if (!WriteOutput(files, options.output, produce, error)) return Fail(kUsageOrIo, error);
     return kOk;
 }
 
-int Decode(const Options &options, sealix::rij &engine) {
+int Decode(platform::FileSystem &files, const Options &options, sealix::rij &engine) {
     sealix::DocumentReader reader(engine);
     std::string error;
     if (!ReadInput(
-            options.input, [&](std::string_view p) { reader.Feed(p); }, error)) {
+            files, options.input, [&](std::string_view p) { reader.Feed(p); }, error)) {
         return Fail(kUsageOrIo, error);
     }
     sealix::DocumentReader::Result result = reader.Finish();
@@ -179,7 +177,7 @@ int Decode(const Options &options, sealix::rij &engine) {
     }
     std::string text = ToUtf8(result.text);
     sealix::SecureWipe(result.text.data(), result.text.size() * sizeof(char16_t));
-    const bool written = WriteOutput(options.output, platform::Parts({text}), error);
+    const bool written = WriteOutput(files, options.output, platform::Parts({text}), error);
     sealix::SecureWipe(text.data(), text.size());
     return written ? kOk : Fail(kUsageOrIo, error);
 }
@@ -294,7 +292,9 @@ int Run(const std::vector<std::string> &args, const Environment &environment) {
         return kOk;
     }
 
-    std::optional<std::string> passphrase = FindPassphrase(*options, environment, error);
+    platform::QtFileSystem files(environment.disk ? *environment.disk
+                                                  : platform::QtFileSystem::SystemDisk());
+    std::optional<std::string> passphrase = FindPassphrase(files, *options, environment, error);
     if (!passphrase) return Fail(kUsageOrIo, error);
     std::optional<std::u16string> key = FromUtf8(*passphrase);
     sealix::SecureWipe(passphrase->data(), passphrase->size());
@@ -311,8 +311,8 @@ int Run(const std::vector<std::string> &args, const Environment &environment) {
     sealix::rij engine(messages);
     engine.txtPassword.SetText(*key);
     sealix::SecureWipe(key->data(), key->size() * sizeof(char16_t));
-    return options->command == Options::Command::Encode ? Encode(*options, engine)
-                                                        : Decode(*options, engine);
+    return options->command == Options::Command::Encode ? Encode(files, *options, engine)
+                                                        : Decode(files, *options, engine);
 }
 
 std::optional<std::string> PromptOnTerminal() {

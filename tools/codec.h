@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class Disk;
+}
+
 namespace codec {
 
 enum ExitStatus { kOk = 0, kUndecodable = 1, kUsageOrIo = 2 };
@@ -29,6 +33,8 @@ struct Environment {
     std::optional<std::string> passphraseVariable;  // SEALIX_PASSPHRASE, UTF-8
     // Asks on the terminal without echo; nothing when there is no terminal.
     std::optional<std::string> (*prompt)() = nullptr;
+    // Where files are read and written; tests make one step fail. Null: the system's.
+    platform::Disk *disk = nullptr;
 };
 
 // Runs the program and returns its exit status; reports on standard error.
