@@ -2,6 +2,8 @@
 // environment, no terminal, and a folder of its own for every test.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -912,6 +914,96 @@ TEST_F(Codec, UnwritableStandardOutputIsAnIoError) {
         EXPECT_EQ(process.exitCode(), 2) << command << ": " << Shown(err);
         EXPECT_TRUE(IsOneErrorLine(err)) << command << ": " << Shown(err);
         EXPECT_TRUE(err.contains("cannot write standard output")) << Shown(err);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Real processes in real trouble: killed, racing each other, on a full device.
+
+// How many bytes the process has handed to write() so far; -1 once it is gone.
+qint64 BytesWrittenBy(qint64 pid) {
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar: ")) return line.mid(7).toLongLong();
+    }
+    return -1;
+}
+
+TEST_F(Codec, KilledWhileWritingLeavesTheOldOutput) {
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/io"))) GTEST_SKIP() << "no /proc here";
+    Write(QStringLiteral("out"), Letter());
+    // About 200 MB of document: far more than is written when the kill comes.
+    Write(QStringLiteral("big.txt"),
+          Repeat("The quick brown fox jumps over the lazy dog.\r\n", 22000));
+    const Invocation call =
+        WithPassphraseFile({.args = {"encode", "-o", "@out", "@big.txt"}}, kStockDefault);
+    const std::vector<std::string> before = Listing();
+
+    QProcess process;
+    Prepare(process, call);
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const QDeadlineTimer deadline(60000);
+    qint64 written = 0;
+    while (written >= 0 && written < (qint64{16} << 20) && !deadline.hasExpired()) {
+        ::usleep(2000);
+        written = BytesWrittenBy(process.processId());
+    }
+    ASSERT_GE(written, qint64{16} << 20) << "the codec ended before it could be killed";
+    process.kill();  // SIGKILL: no handler, no cleanup of its own
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+
+    EXPECT_TRUE(SameBytes(Read(QStringLiteral("out")), Letter()));
+    EXPECT_EQ(Listing(), before) << "a file was left beside the output";
+}
+
+// Each writer replaces the file whole, so the last rename wins and the other's
+// document is simply gone: never a mix of the two.
+TEST_F(Codec, TwoWritersAtOnceLeaveOneWholeDocument) {
+    const QByteArray texts[] = {Repeat("first writer's line\r\n", 6000),
+                                Repeat("second writer's text, longer\r\n", 5000)};
+    Write(QStringLiteral("a.txt"), texts[0]);
+    Write(QStringLiteral("b.txt"), texts[1]);
+    const QString passphrase = PassphraseFile(kStockDefault);
+    for (int round = 0; round < 3; ++round) {
+        QProcess writers[2];
+        for (int i = 0; i < 2; ++i) {
+            Prepare(writers[i], {.args = {"--passphrase-file", passphrase, "encode", "-o", "@out",
+                                          i == 0 ? "@a.txt" : "@b.txt"}});
+        }
+        for (QProcess &writer : writers) writer.start();
+        for (QProcess &writer : writers) {
+            ASSERT_TRUE(writer.waitForFinished(120000));
+            EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(writer.exitCode(), 0) << Shown(writer.readAllStandardError());
+        }
+        const Outcome decoded = Run({.args = {"--passphrase-file", passphrase, "decode", "@out"}});
+        ASSERT_EQ(decoded.status, 0) << "round " << round << ": " << Shown(decoded.err);
+        EXPECT_TRUE(decoded.out == texts[0] || decoded.out == texts[1]) << "round " << round;
+    }
+    EXPECT_EQ(Listing().size(), std::size_t{5});  // tmp, a.txt, b.txt, the passphrase, out
+}
+
+// A device node of the test's own: were it replaced, the machine's /dev/full is safe.
+TEST_F(Codec, FullDeviceAsOutputIsAnIoErrorAndStaysADevice) {
+    const QString full = Path(QStringLiteral("full"));
+    if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "devices cannot be made here";
+    }
+    Write(QStringLiteral("doc.sx1"), Letter());
+    Write(QStringLiteral("text.txt"), LetterText());
+    for (const char *command : {"decode", "encode"}) {
+        const QString in = std::string_view(command) == "decode" ? "@doc.sx1" : "@text.txt";
+        const Outcome outcome =
+            Run(WithPassphraseFile({.args = {command, "-o", "@full", in}}, kStockDefault));
+        EXPECT_EQ(outcome.status, 2) << command << ": " << Shown(outcome.err);
+        EXPECT_TRUE(IsOneErrorLine(outcome.err)) << Shown(outcome.err);
+        EXPECT_TRUE(outcome.err.contains("No space left on device")) << Shown(outcome.err);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(full).constData(), &after), 0);
+        EXPECT_TRUE(S_ISCHR(after.st_mode)) << command << " replaced the device";
     }
 }
 
