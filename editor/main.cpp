@@ -10,6 +10,9 @@ int main(int argc, char *argv[]) {
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Sealix"));
+    // Wayland shows no window icon of its own: the desktop finds it, and the menu entry,
+    // through the name of the installed desktop entry.
+    QApplication::setDesktopFileName(QStringLiteral("org.example.sealix"));
     QApplication::setWindowIcon(ProgramIcon());
     platform::QtDialogs dialogs;
     platform::QtFileSystem files;

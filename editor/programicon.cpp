@@ -63,7 +63,6 @@ QImage ProgramIconImage(int scale) {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int scale : {1, 2, 3, 4, 8, 16})
-        icon.addPixmap(QPixmap::fromImage(ProgramIconImage(scale)));
+    for (int scale : ProgramIconScales) icon.addPixmap(QPixmap::fromImage(ProgramIconImage(scale)));
     return icon;
 }

@@ -4,6 +4,11 @@
 
 #include <QIcon>
 #include <QImage>
+#include <array>
+
+// The multiples the window offers and the install puts into the icon theme:
+// 16, 32, 48, 64, 128 and 256 pixels.
+inline constexpr std::array<int, 6> ProgramIconScales = {1, 2, 3, 4, 8, 16};
 
 QImage ProgramIconImage(int scale = 1);  // 16·scale pixels square
-QIcon ProgramIcon();                     // 16, 32, 48, 64, 128 and 256 pixels
+QIcon ProgramIcon();                     // one pixmap for each of ProgramIconScales
