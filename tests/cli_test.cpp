@@ -1090,7 +1090,13 @@ TEST_F(Codec, GigabyteOfJunkIsRefusedInBoundedMemory) {
     constexpr qint64 kTotal = qint64{1} << 30;
     constexpr long long kMaxResidentKiB = 256 * 1024;
     const QString timer = QStringLiteral("/usr/bin/time");
+#if defined(SEALIX_SANITIZED)
+    // The sanitizers' shadow memory and quarantine of freed blocks count as resident,
+    // so the figure would say nothing about the codec; the refusal is still checked.
+    const bool measured = false;
+#else
     const bool measured = QFileInfo(timer).isExecutable();
+#endif
 
     QProcess process;
     Prepare(process, {.args = {"decode", "--default-passphrase"}, .input = QByteArray()});
@@ -1136,6 +1142,9 @@ TEST_F(Codec, GigabyteOfJunkIsRefusedInBoundedMemory) {
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(IsOneErrorLine(err)) << Shown(err);
 
+#if defined(SEALIX_SANITIZED)
+    GTEST_SKIP() << "sanitizer build: the memory used is not measured";
+#endif
     if (!measured) GTEST_SKIP() << "no /usr/bin/time: the memory used is not measured";
     // GNU time puts a line about the exit status first.
     const QList<QByteArray> lines = Read(QStringLiteral("rss")).trimmed().split('\n');
