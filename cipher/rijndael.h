@@ -185,4 +185,10 @@ private:
 // Overwrites `bytes` with zeros through writes the compiler may not drop.
 void SecureWipe(void *bytes, std::size_t size);
 
+// For tests only: `observer` is told of every range SecureWipe has just cleared, so
+// that a test can tell which copies were wiped without reading freed memory. Null,
+// the program's value, tells nobody.
+using WipeObserver = void (*)(const void *bytes, std::size_t size);
+void ObserveWipes(WipeObserver observer);
+
 }  // namespace sealix

@@ -1,6 +1,7 @@
 // The tables and the key schedule of cRijndael (rijndael.h states the contract).
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "rijndael.h"
@@ -34,7 +35,13 @@ Word SubRotWord(const cRijndael::Table &box, Word w) {
     return Substitute(box, ByteOf(w, 1), ByteOf(w, 2), ByteOf(w, 3), ByteOf(w, 0));
 }
 
+std::atomic<WipeObserver> wipeObserver{nullptr};
+
 }  // namespace
+
+void ObserveWipes(WipeObserver observer) {
+    wipeObserver.store(observer, std::memory_order_relaxed);
+}
 
 void SecureWipe(void *bytes, std::size_t size) {
     if (size == 0) return;
@@ -48,6 +55,9 @@ void SecureWipe(void *bytes, std::size_t size) {
     volatile unsigned char *p = static_cast<volatile unsigned char *>(bytes);
     for (std::size_t i = 0; i < size; ++i) p[i] = 0;
 #endif
+    if (const WipeObserver observer = wipeObserver.load(std::memory_order_relaxed)) {
+        observer(bytes, size);
+    }
 }
 
 cRijndael::cRijndael(MessageSink *messages) : messages_(messages) {

@@ -5,6 +5,7 @@
 
 #include "build_settings.h"
 #include "codepage.h"
+#include "document.h"
 #include "layers.h"
 
 namespace sealix {
@@ -34,7 +35,9 @@ rij::rij(MessageSink &messages) : messages_(messages) {
     cboKeySize.AddItem("256 Bit", 256);
     cboBlockSize.ListIndex = 0;
     cboKeySize.ListIndex = 0;
-    txtPassword.SetText(DefaultPassphrase());
+    std::u16string initial = DefaultPassphrase();
+    txtPassword.SetText(initial);
+    SecureWipe(initial.data(), initial.size() * sizeof(char16_t));
     Status(u"");
 }
 
@@ -106,15 +109,15 @@ bool rij::StartLayer(KeyBytes &key) {
 void rij::Enc1() {
     KeyBytes key;
     if (!StartLayer(key)) return;
-    std::string plaintext = ToAnsi(Text1.Text());
+    // Wiped however the call ends, as a throw may come from any step below.
+    const DocumentBytes plaintext(Text1.Text());
     Status(u"Encrypting Data");
     cEcb &ecb = Ecb();
     ecb.SetCipherKey(key.bytes, KeyBits());
     WideSink layer;
     LayerEncoder encoder(ecb, layer);
-    encoder.Put(plaintext);
+    encoder.Put(plaintext.Bytes());
     encoder.Finish();
-    SecureWipe(plaintext.data(), plaintext.size());
     Status(u"Converting Text");
     SetText(Text1, layer.text);
     Status(u"");

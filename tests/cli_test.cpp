@@ -1,7 +1,10 @@
 // sealix-codec run the way scripts run it: a real process with a controlled
 // environment, no terminal, and a folder of its own for every test.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "codepage.h"
 
 namespace {
 
@@ -109,11 +113,15 @@ QByteArray Utf16(const QByteArray &utf8) {
 }
 
 // How a passphrase may show up when it leaks: as given, as the UTF-16 that memory
-// holds, and in the code page the key is made from, also cut to the 16 key bytes.
-// (The test passphrases lie within Latin-1, where it agrees with Windows-1252.)
+// holds, in the code page the key is made from, also cut to the 16 key bytes, and
+// those key bytes as the upper-case hex that documents are written in.
 std::vector<QByteArray> Forms(const QByteArray &utf8) {
-    const QByteArray codePage = QString::fromUtf8(utf8).toLatin1();
-    return {utf8, codePage, codePage.left(16), Utf16(utf8)};
+    const std::string ansi = sealix::ToAnsi(sealix::FromUtf8(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
+    const QByteArray codePage(ansi.data(), static_cast<qsizetype>(ansi.size()));
+    QByteArray key = codePage.left(16);
+    key.append(16 - key.size(), '\0');
+    return {utf8, codePage, codePage.left(16), Utf16(utf8), key.toHex().toUpper()};
 }
 
 QByteArray FirstLine(const QByteArray &content) {
@@ -1120,9 +1128,15 @@ TEST_F(Codec, DashAsOutputIsStandardOutput) {
 // with a passphrase from each source, and searches again in the end.
 TEST_F(Codec, NoOutputOrFileHoldsThePassphrase) {
     const QByteArray secret = "\xC3\x84-distinctive passphrase-\xC3\xBF";
+    // Characters that Windows-1252 has and Latin-1 lacks: the euro sign, the per mille
+    // sign and a Y with diaeresis, which become the key bytes 80, 89 and 9F.
+    const QByteArray beyondLatin1 = "\xE2\x82\xAC\xE2\x80\xB0 cp1252 key \xC5\xB8";
     Secret(secret);
+    Secret(beyondLatin1);
     Write(QStringLiteral("text.txt"), LetterText());
     const QString file = PassphraseFile(secret + "\r\n");
+    const QString other = PassphraseFile(beyondLatin1 + "\n");
+    const QString wrong = PassphraseFile("x" + beyondLatin1);
     const std::vector<Invocation> calls = {
         {.args = {"encode", "--passphrase-file", file, "-o", "@doc", "@text.txt"}},
         {.args = {"encode", "@text.txt"}, .envPassphrase = secret},
@@ -1131,13 +1145,113 @@ TEST_F(Codec, NoOutputOrFileHoldsThePassphrase) {
         {.args = {"decode", "-o", "@wrong.txt", "@doc"}, .envPassphrase = "x" + secret},
         {.args = {"encode", "-o", "@refused"}, .input = "\u2603", .envPassphrase = secret},
         {.args = {"decode", "--default-passphrase", "@doc"}},
+        {.args = {"encode", "--passphrase-file", other, "-o", "@doc2"}, .input = LetterText()},
+        {.args = {"encode", "@text.txt"}, .envPassphrase = beyondLatin1},
+        {.args = {"decode", "-o", "@back2.txt", "@doc2"}, .envPassphrase = beyondLatin1},
+        {.args = {"decode", "--passphrase-file", wrong, "-o", "@wrong2.txt", "@doc2"}},
+        {.args = {"decode", "--passphrase-file", other, "-o", "@damaged.txt"},
+         .input = LetterWithDigitChanged(-40)},
     };
-    const std::vector<int> statuses = {0, 0, 0, 0, 1, 2, 1};
+    const std::vector<int> statuses = {0, 0, 0, 0, 1, 2, 1, 0, 0, 0, 1, 1};
     for (std::size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(Run(calls[i]).status, statuses[i]) << "call " << i;
     }
     EXPECT_TRUE(SameBytes(Read(QStringLiteral("back.txt")), LetterText()));
+    EXPECT_TRUE(SameBytes(Read(QStringLiteral("back2.txt")), LetterText()));
     ExpectNoSecretInFiles();
+}
+
+// A terminal of the test's own, which becomes the codec's controlling terminal.
+class Terminal {
+public:
+    Terminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        if (const char *name = ::ptsname(master_)) slave_ = name;
+    }
+    ~Terminal() {
+        if (master_ >= 0) ::close(master_);
+    }
+    Terminal(const Terminal &) = delete;
+    Terminal &operator=(const Terminal &) = delete;
+
+    bool Open() const { return !slave_.empty(); }
+    // Runs in the child: a new session whose first terminal opened is this one.
+    std::function<void()> MakeControlling() const {
+        return [slave = slave_] {
+            ::setsid();
+            const int fd = ::open(slave.c_str(), O_RDWR);
+            if (fd > 2) ::close(fd);
+        };
+    }
+    // Everything the codec wrote to the terminal so far, waiting up to `ms`.
+    void Read(int ms) {
+        pollfd ready{master_, POLLIN, 0};
+        if (::poll(&ready, 1, ms) <= 0) return;
+        char buffer[256];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) shown.append(buffer, static_cast<qsizetype>(n));
+    }
+    void Type(const QByteArray &keys) const {
+        EXPECT_EQ(::write(master_, keys.constData(), static_cast<std::size_t>(keys.size())),
+                  keys.size());
+    }
+
+    QByteArray shown;  // what the codec wrote to the terminal
+
+private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+// The prompt is the one source a person types into: it must echo nothing, and the
+// passphrase typed must show nowhere, whether it opens the document or not.
+TEST_F(Codec, PromptedPassphraseIsNotEchoedAndShowsNowhere) {
+    const QByteArray secret = "typed \xE2\x82\xAC-secret";
+    Secret(secret);
+    Secret("x" + secret);
+    struct Prompted {
+        Invocation call;
+        QByteArray typed;
+        int status;
+    };
+    const std::vector<Prompted> rows = {
+        {{.args = {"encode", "-o", "@doc"}, .input = LetterText()}, secret, 0},
+        {{.args = {"decode", "-o", "@back.txt", "@doc"}}, secret, 0},
+        {{.args = {"decode", "-o", "@wrong.txt", "@doc"}}, "x" + secret, 1},
+    };
+    for (const Prompted &row : rows) {
+        Terminal terminal;
+        if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal here";
+        QProcess process;
+        Prepare(process, row.call);
+        process.setChildProcessModifier(terminal.MakeControlling());
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
+        if (row.call.input) {
+            process.write(*row.call.input);
+            process.closeWriteChannel();
+        }
+        const QDeadlineTimer deadline(60000);
+        bool typed = false;
+        while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            terminal.Read(20);
+            if (!typed && terminal.shown.contains("Passphrase: ")) {
+                terminal.Type(row.typed + "\n");
+                typed = true;
+            }
+            process.waitForFinished(20);
+        }
+        ASSERT_EQ(process.state(), QProcess::NotRunning) << "sealix-codec did not finish";
+        terminal.Read(0);
+        EXPECT_TRUE(typed) << "no prompt on the terminal";
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_EQ(process.exitCode(), row.status) << Shown(err);
+        ExpectNoSecret(terminal.shown, "the terminal");
+        ExpectNoSecret(process.readAllStandardOutput(), "standard output");
+        ExpectNoSecret(err, "standard error");
+    }
+    EXPECT_TRUE(SameBytes(Read(QStringLiteral("back.txt")), LetterText()));
 }
 
 // ---------------------------------------------------------------------------
@@ -1182,7 +1296,13 @@ TEST_F(Codec, GigabyteOfJunkIsRefusedInBoundedMemory) {
     constexpr qint64 kTotal = qint64{1} << 30;
     constexpr long long kMaxResidentKiB = 256 * 1024;
     const QString timer = QStringLiteral("/usr/bin/time");
+#if defined(SEALIX_SANITIZED)
+    // The sanitizers' shadow memory and quarantine of freed blocks count as resident,
+    // so the figure would say nothing about the codec; the refusal is still checked.
+    const bool measured = false;
+#else
     const bool measured = QFileInfo(timer).isExecutable();
+#endif
 
     QProcess process;
     Prepare(process, {.args = {"decode", "--default-passphrase"}, .input = QByteArray()});
@@ -1228,6 +1348,9 @@ TEST_F(Codec, GigabyteOfJunkIsRefusedInBoundedMemory) {
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(IsOneErrorLine(err)) << Shown(err);
 
+#if defined(SEALIX_SANITIZED)
+    GTEST_SKIP() << "sanitizer build: the memory used is not measured";
+#endif
     if (!measured) GTEST_SKIP() << "no /usr/bin/time: the memory used is not measured";
     // GNU time puts a line about the exit status first.
     const QList<QByteArray> lines = Read(QStringLiteral("rss")).trimmed().split('\n');

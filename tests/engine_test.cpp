@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codepage.h"
+#include "document.h"
 #include "engine_support.h"
 #include "hex.h"
+#include "layers.h"
 #include "rij.h"
 
 namespace sealix {
@@ -211,6 +216,117 @@ TEST_F(EngineTest, AWrongKeyIsNotNoticedByOneLayer) {
     EXPECT_NE(engine.Text1.Text(), u"some text");
     EXPECT_TRUE(sink.shown.empty());
 }
+
+// ---------------------------------------------------------------------------
+// Copies of secrets are wiped when they go. Freed memory cannot be read without
+// undefined behaviour, so the test notes where a copy lives while it is alive, and
+// SecureWipe reports each range it clears.
+
+struct Range {
+    std::uintptr_t begin;
+    std::size_t size;
+};
+
+std::vector<Range> &WipedRanges() {
+    static std::vector<Range> ranges;
+    return ranges;
+}
+
+void RecordWipe(const void *bytes, std::size_t size) {
+    WipedRanges().push_back({reinterpret_cast<std::uintptr_t>(bytes), size});
+}
+
+Range Where(const void *bytes, std::size_t size) {
+    return {reinterpret_cast<std::uintptr_t>(bytes), size};
+}
+
+struct WipeCase {
+    const char *name;
+    // Makes a secret's copy, notes where it lives, then lets it go.
+    std::function<Range()> run;
+};
+
+void PrintTo(const WipeCase &row, std::ostream *os) {
+    *os << row.name;
+}
+
+class Wiping : public ::testing::TestWithParam<WipeCase> {
+protected:
+    void SetUp() override {
+        WipedRanges().clear();
+        ObserveWipes(&RecordWipe);
+    }
+    void TearDown() override { ObserveWipes(nullptr); }
+};
+
+TEST_P(Wiping, ClearsTheCopyBeforeItsMemoryGoes) {
+    const Range copy = GetParam().run();
+    ASSERT_GT(copy.size, 0u);
+    bool covered = false;
+    for (const Range &wiped : WipedRanges()) {
+        covered = covered ||
+                  (wiped.begin <= copy.begin && copy.begin + copy.size <= wiped.begin + wiped.size);
+    }
+    EXPECT_TRUE(covered) << "no wipe covers the " << copy.size << " bytes of the copy";
+}
+
+// Long enough that no string keeps it inside itself.
+constexpr std::u16string_view kLongSecret = u"a passphrase far too long for any small buffer";
+
+INSTANTIATE_TEST_SUITE_P(
+    Secrets, Wiping,
+    ::testing::Values(
+        WipeCase{"KeyBytesWhenTheyGo",
+                 [] {
+                     KeyBytes key;
+                     key.bytes.fill(0xA5);
+                     return Where(key.bytes.data(), key.bytes.size());
+                 }},
+        WipeCase{"RoundKeysWhenTheCipherGoes",
+                 [] {
+                     auto cipher = std::make_unique<cRijndael>();
+                     const std::array<std::uint8_t, 32> key{1, 2, 3};
+                     cipher->SetCipherKey(key, 256);
+                     const Range where =
+                         Where(cipher->encRoundKey().data(), sizeof cipher->encRoundKey());
+                     cipher.reset();
+                     return where;
+                 }},
+        WipeCase{"InverseRoundKeysWhenTheCipherGoes",
+                 [] {
+                     auto cipher = std::make_unique<cRijndael>();
+                     const std::array<std::uint8_t, 32> key{1, 2, 3};
+                     cipher->SetCipherKey(key, 128);
+                     const Range where =
+                         Where(cipher->decRoundKey().data(), sizeof cipher->decRoundKey());
+                     cipher.reset();
+                     return where;
+                 }},
+        WipeCase{"OldPassphraseWhenReplaced",
+                 [] {
+                     TextHolder holder;
+                     holder.SetText(kLongSecret);
+                     const Range where = Where(holder.Text().data(), kLongSecret.size() * 2);
+                     holder.SetText(u"next");
+                     return where;
+                 }},
+        WipeCase{"DocumentBytesWhenTheyGo",
+                 [] {
+                     const auto bytes = std::make_unique<DocumentBytes>(kLongSecret);
+                     return Where(bytes->Bytes().data(), bytes->Bytes().size());
+                 }},
+        // A growing string hands its old buffer back to the heap as it is.
+        WipeCase{"SinkBufferThatIsOutgrown",
+                 [] {
+                     StringSink sink;
+                     sink.Put(std::string(100, 's'));
+                     const Range where = Where(sink.Text().data(), 100);
+                     sink.Put(std::string(sink.Text().capacity(), 't'));
+                     EXPECT_NE(sink.Text().data(), reinterpret_cast<const char *>(where.begin))
+                         << "the sink did not grow";
+                     return where;
+                 }}),
+    [](const ::testing::TestParamInfo<WipeCase> &row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace sealix

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -135,6 +137,7 @@ private slots:
     void keyDialogIgnoresEnterAndEscape();
     void keyCommandRunsTheRealDialog();
     void emptyPassphraseFromKeyDialogIsRefusedOnSave();
+    void keyDialogLetsThePassphraseOutByNoWay();
 
     void aboutBeepsThenShowsTheDialog();
     void aboutDialogLooksAsDesigned();
@@ -894,6 +897,121 @@ void WindowTest::emptyPassphraseFromKeyDialogIsRefusedOnSave() {
     QCOMPARE(dialogs_->messages.size(), std::size_t{1});
     QCOMPARE(dialogs_->messages[0].text, QStringLiteral("No Password"));
     QVERIFY(dialogs_->files.empty());
+}
+
+namespace {
+
+struct ClipboardKey {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// Every key that copies or cuts in a line edit on some platform's key bindings.
+const ClipboardKey kClipboardKeys[] = {
+    {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
+    {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},
+    {"Ctrl+Insert", Qt::Key_Insert, Qt::ControlModifier},
+    {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier},
+};
+
+// What each clipboard the platform has holds, so that a test sees the selection
+// clipboard of X11 too where there is one.
+QStringList clipboardContents() {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    QStringList held{clipboard->text(QClipboard::Clipboard)};
+    if (clipboard->supportsSelection()) held << clipboard->text(QClipboard::Selection);
+    return held;
+}
+
+// Presses the left button inside the entry's selection and moves farther than a
+// drag needs, as a person starting to drag the selection away would.
+void tryToDrag(QLineEdit *entry) {
+    const QPoint from = entry->rect().center();
+    const QPoint to = from + QPoint(3 * QApplication::startDragDistance(), 0);
+    QMouseEvent press(QEvent::MouseButtonPress, from, entry->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(entry, &press);
+    QMouseEvent move(QEvent::MouseMove, to, entry->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(entry, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, entry->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(entry, &release);
+}
+
+}  // namespace
+
+// The passphrase shown in the Key dialog must not leave it by the clipboard, by a
+// drag or by a window title, whatever the user tries. A plain entry, given the same
+// keys first, shows that the keys and the clipboard do reach the test.
+void WindowTest::keyDialogLetsThePassphraseOutByNoWay() {
+    const QString secret = QStringLiteral("s3cret-k3y");
+    window_->engine().txtPassword.SetText(u"s3cret-k3y");
+    window_->show();
+    frmPass dialog(window_->engine(), *window_);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString before = QStringLiteral("what another program put there");
+
+    QLineEdit plain(secret);
+    for (const ClipboardKey &press : {kClipboardKeys[0], kClipboardKeys[2]}) {
+        clipboard->setText(before);
+        plain.selectAll();
+        QTest::keyClick(&plain, press.key, press.modifiers);
+        QVERIFY2(clipboardContents().contains(secret), press.name);
+    }
+
+    QLineEdit *entry = dialog.Text1;
+    QCOMPARE(entry->text(), secret);
+    for (const ClipboardKey &press : kClipboardKeys) {
+        clipboard->setText(before);
+        entry->setText(secret);
+        entry->selectAll();
+        QTest::keyClick(entry, press.key, press.modifiers);
+        QVERIFY2(!clipboardContents().join(u'\n').contains(secret), press.name);
+    }
+
+    // The context menu's Copy and Cut, even if they were triggered while disabled.
+    entry->setText(secret);
+    entry->selectAll();
+    std::unique_ptr<QMenu> menu(entry->createStandardContextMenu());
+    int clipboardActions = 0;
+    for (QAction *action : menu->actions()) {
+        // Qt names the actions by their captions only ("Cu&t\tCtrl+X").
+        const QString caption = action->text().remove(u'&').section(u'\t', 0, 0);
+        if (caption != QLatin1String("Copy") && caption != QLatin1String("Cut")) continue;
+        ++clipboardActions;
+        QVERIFY2(!action->isEnabled(), qPrintable(caption));
+        clipboard->setText(before);
+        entry->setText(secret);
+        entry->selectAll();
+        action->trigger();
+        QVERIFY2(!clipboardContents().join(u'\n').contains(secret), qPrintable(caption));
+    }
+    QCOMPARE(clipboardActions, 2);
+    clipboard->setText(before);
+    entry->selectAll();
+    entry->copy();
+    entry->cut();
+    QVERIFY(!clipboardContents().join(u'\n').contains(secret));
+
+    // A drag would run its own event loop; should one start, it is ended at once so
+    // that the test fails rather than waits.
+    entry->setText(secret);
+    entry->selectAll();
+    QTimer::singleShot(0, entry, [] { QDrag::cancel(); });
+    tryToDrag(entry);
+    QVERIFY(entry->findChildren<QDrag *>().isEmpty());
+
+    entry->setText(secret);
+    dialog.Command1->click();
+    QCOMPARE(passphraseOf(window_->engine()), secret);
+    QVERIFY(!dialog.windowTitle().contains(secret));
+    QVERIFY(!window_->windowTitle().contains(secret));
+    QVERIFY(!clipboardContents().join(u'\n').contains(secret));
+    clipboard->clear();
 }
 
 // --- About dialog ----------------------------------------------------------------------

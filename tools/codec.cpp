@@ -9,6 +9,7 @@
 #include "codepage.h"
 #include "document.h"
 #include "files.h"
+#include "layers.h"
 #include "rij.h"
 
 #ifndef _WIN32
@@ -35,18 +36,41 @@ public:
     void Show(const sealix::Message &message) override { Fail(0, message.text); }
 };
 
-std::optional<std::u16string> FromUtf8(std::string_view bytes) {
+// Wipes a string's characters however the scope it guards is left.
+template <typename String>
+class WipedOnExit {
+public:
+    explicit WipedOnExit(String &text) : text_(text) {}
+    ~WipedOnExit() {
+        sealix::SecureWipe(text_.data(), text_.size() * sizeof(typename String::value_type));
+    }
+    WipedOnExit(const WipedOnExit &) = delete;
+    WipedOnExit &operator=(const WipedOnExit &) = delete;
+
+private:
+    String &text_;
+};
+
+// Decodes into `text`, which the caller owns and wipes; false for malformed UTF-8.
+// Qt's own copy is wiped here, as the bytes may be a passphrase or a document.
+bool FromUtf8(std::string_view bytes, std::u16string &text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text =
+    QString decoded =
         decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (decoder.hasError()) return std::nullopt;
-    return std::u16string(reinterpret_cast<const char16_t *>(text.utf16()),
-                          static_cast<std::size_t>(text.size()));
+    WipedOnExit wiped(decoded);
+    if (decoder.hasError()) return false;
+    text.assign(reinterpret_cast<const char16_t *>(decoded.utf16()),
+                static_cast<std::size_t>(decoded.size()));
+    return true;
 }
 
-std::string ToUtf8(const std::u16string &text) {
-    const QString q = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-    return q.toUtf8().toStdString();
+// Into `utf8`, which the caller owns and wipes; Qt's copies of the text are wiped here.
+void ToUtf8(const std::u16string &text, std::string &utf8) {
+    QString q = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    WipedOnExit wipedText(q);
+    QByteArray bytes = q.toUtf8();
+    WipedOnExit wipedBytes(bytes);
+    utf8.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 std::string Shown(const std::optional<std::string> &path) {
@@ -95,56 +119,72 @@ bool WriteOutput(platform::FileSystem &files, const std::optional<std::string> &
     return ok;
 }
 
-// The passphrase by the first source that is given; UTF-8.
-std::optional<std::string> FindPassphrase(platform::FileSystem &files, const Options &options,
-                                          const Environment &environment, std::string &error) {
+// Puts the passphrase (UTF-8) by the first source that is given into `passphrase`.
+// The sinks wipe what they held, also the buffers they grow out of, so that no copy
+// is handed back to the heap.
+bool FindPassphrase(platform::FileSystem &files, const Options &options,
+                    const Environment &environment, sealix::StringSink &passphrase,
+                    std::string &error) {
     if (options.passphraseFile) {
-        std::string content;
+        sealix::StringSink content;
         std::string readError;
         if (!ReadInput(
-                files, options.passphraseFile, [&](std::string_view p) { content.append(p); },
+                files, options.passphraseFile, [&](std::string_view p) { content.Put(p); },
                 readError)) {
             error = "cannot read the passphrase file " + *options.passphraseFile;
-            return std::nullopt;
+            return false;
         }
         // Editors on Windows start UTF-8 files with a byte-order mark; it is no part
         // of the passphrase.
-        const std::size_t start = content.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-        const std::size_t end = content.find_first_of("\r\n", start);
-        std::string line = content.substr(start, end == std::string::npos ? end : end - start);
-        sealix::SecureWipe(content.data(), content.size());
-        return line;
+        const std::string_view text = content.Text();
+        const std::size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+        const std::size_t end = text.find_first_of("\r\n", start);
+        passphrase.Put(text.substr(start, end == std::string::npos ? end : end - start));
+        return true;
     }
-    if (environment.passphraseVariable) return environment.passphraseVariable;
+    if (environment.passphraseVariable) {
+        passphrase.Put(*environment.passphraseVariable);
+        return true;
+    }
     if (options.defaultPassphrase) {
         const std::u8string_view value = sealix::build::DefaultPassphrase;
-        return std::string(value.begin(), value.end());
+        passphrase.Put({reinterpret_cast<const char *>(value.data()), value.size()});
+        return true;
     }
     if (environment.prompt) {
-        if (std::optional<std::string> typed = environment.prompt()) return typed;
+        std::optional<std::string> typed = environment.prompt();
+        if (typed) {
+            WipedOnExit wiped(*typed);
+            passphrase.Put(*typed);
+            return true;
+        }
     }
     error =
         "no passphrase: give --passphrase-file FILE, set SEALIX_PASSPHRASE, or use "
         "--default-passphrase";
-    return std::nullopt;
+    return false;
 }
 
 int Encode(platform::FileSystem &files, const Options &options, sealix::rij &engine) {
-    std::string input;
+    std::u16string text;
+    WipedOnExit wipedText(text);
     std::string error;
-    if (!ReadInput(
-            files, options.input, [&](std::string_view p) { input.append(p); }, error)) {
-        return Fail(kUsageOrIo, error);
+    {
+        sealix::StringSink input;
+        if (!ReadInput(
+                files, options.input, [&](std::string_view p) { input.Put(p); }, error)) {
+            return Fail(kUsageOrIo, error);
+        }
+        if (!FromUtf8(input.Text(), text)) {
+            return Fail(kUsageOrIo, Shown(options.input) + ": the text is not valid UTF-8");
+        }
     }
-    std::optional<std::u16string> text = FromUtf8(input);
-    sealix::SecureWipe(input.data(), input.size());
-    if (!text) return Fail(kUsageOrIo, Shown(options.input) + ": the text is not valid UTF-8");
-    if (text->find(u'\0') != std::u16string::npos) {
+    if (text.find(u'\0') != std::u16string::npos) {
         return Fail(kUsageOrIo,
                     Shown(options.input) +
                         ": the text holds a NUL character, which a document cannot hold");
     }
-    if (!options.lossy && !sealix::IsAnsiRepresentable(*text)) {
+    if (!options.lossy && !sealix::IsAnsiRepresentable(text)) {
         return Fail(kUsageOrIo, Shown(options.input) +
                                     ": the text holds characters that Windows-1252 lacks; "
                                     "--lossy stores them as \"?\"");
@@ -153,8 +193,7 @@ int Encode(platform::FileSystem &files, const Options &options, sealix::rij &eng
     if (engine.txtPassword.Text().empty()) {
         return Fail(kUsageOrIo, sealix::DocumentErrorText(sealix::DocumentError::NoPassword));
     }
-    const sealix::DocumentBytes document(*text);
-    sealix::SecureWipe(text->data(), text->size() * sizeof(char16_t));
+    const sealix::DocumentBytes document(text);
     // The layers are made as the output takes them: the document is never held whole.
     const auto produce = [&](const platform::FileSystem::Put &put) {
         return sealix::WriteDocument(engine, document.Bytes(), put);
@@ -175,11 +214,14 @@ int Decode(platform::FileSystem &files, const Options &options, sealix::rij &eng
         return Fail(kUndecodable,
                     Shown(options.input) + ": " + sealix::DocumentErrorText(result.error));
     }
-    std::string text = ToUtf8(result.text);
-    sealix::SecureWipe(result.text.data(), result.text.size() * sizeof(char16_t));
-    const bool written = WriteOutput(files, options.output, platform::Parts({text}), error);
-    sealix::SecureWipe(text.data(), text.size());
-    return written ? kOk : Fail(kUsageOrIo, error);
+    WipedOnExit wipedResult(result.text);
+    std::string text;
+    WipedOnExit wipedText(text);
+    ToUtf8(result.text, text);
+    if (!WriteOutput(files, options.output, platform::Parts({text}), error)) {
+        return Fail(kUsageOrIo, error);
+    }
+    return kOk;
 }
 
 }  // namespace
@@ -294,23 +336,27 @@ int Run(const std::vector<std::string> &args, const Environment &environment) {
 
     platform::QtFileSystem files(environment.disk ? *environment.disk
                                                   : platform::QtFileSystem::SystemDisk());
-    std::optional<std::string> passphrase = FindPassphrase(files, *options, environment, error);
-    if (!passphrase) return Fail(kUsageOrIo, error);
-    std::optional<std::u16string> key = FromUtf8(*passphrase);
-    sealix::SecureWipe(passphrase->data(), passphrase->size());
-    if (!key) return Fail(kUsageOrIo, "the passphrase is not valid UTF-8");
-    if (key->empty()) return Fail(kUsageOrIo, "the passphrase is empty");
+    std::u16string key;
+    WipedOnExit wipedKey(key);
+    {
+        sealix::StringSink passphrase;
+        if (!FindPassphrase(files, *options, environment, passphrase, error)) {
+            return Fail(kUsageOrIo, error);
+        }
+        if (!FromUtf8(passphrase.Text(), key)) {
+            return Fail(kUsageOrIo, "the passphrase is not valid UTF-8");
+        }
+    }
+    if (key.empty()) return Fail(kUsageOrIo, "the passphrase is empty");
     // The engine keeps a passphrase only up to its first NUL: a UTF-16 passphrase file
     // would silently become a one-character passphrase, a leading NUL no passphrase.
-    if (key->find(u'\0') != std::u16string::npos) {
-        sealix::SecureWipe(key->data(), key->size() * sizeof(char16_t));
+    if (key.find(u'\0') != std::u16string::npos) {
         return Fail(kUsageOrIo, "the passphrase holds a NUL character");
     }
 
     ErrorStreamSink messages;
     sealix::rij engine(messages);
-    engine.txtPassword.SetText(*key);
-    sealix::SecureWipe(key->data(), key->size() * sizeof(char16_t));
+    engine.txtPassword.SetText(key);
     return options->command == Options::Command::Encode ? Encode(files, *options, engine)
                                                         : Decode(files, *options, engine);
 }
@@ -332,14 +378,15 @@ std::optional<std::string> PromptOnTerminal() {
     ::tcsetattr(tty, TCSAFLUSH, &quiet);
     static constexpr char kPrompt[] = "Passphrase: ";
     [[maybe_unused]] ssize_t ignored = ::write(tty, kPrompt, sizeof kPrompt - 1);
-    std::string line;
+    // Gathered in a sink that wipes what it outgrows; the caller wipes the copy.
+    sealix::StringSink line;
     char c = 0;
-    while (::read(tty, &c, 1) == 1 && c != '\n' && c != '\r') line.push_back(c);
-    c = 0;
+    while (::read(tty, &c, 1) == 1 && c != '\n' && c != '\r') line.Put({&c, 1});
+    sealix::SecureWipe(&c, sizeof c);
     ::tcsetattr(tty, TCSAFLUSH, &saved);
     ignored = ::write(tty, "\n", 1);
     ::close(tty);
-    return line;
+    return std::optional<std::string>(std::in_place, line.Text());
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "codec.h"
+#include "rijndael.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -20,5 +21,11 @@ int main(int argc, char *argv[]) {
     if (const char *value = std::getenv("SEALIX_PASSPHRASE"))
         environment.passphraseVariable = value;
     environment.prompt = &codec::PromptOnTerminal;
-    return codec::Run(args, environment);
+    const int status = codec::Run(args, environment);
+    // The environment block itself stays as the system gave it; this copy need not.
+    if (environment.passphraseVariable) {
+        sealix::SecureWipe(environment.passphraseVariable->data(),
+                           environment.passphraseVariable->size());
+    }
+    return status;
 }
