@@ -6,10 +6,11 @@
 // a whole file never reach. The seeds for depth d hold the text of a real
 // document's layer 7 - d; whole-file seeds are real documents.
 //
-// Properties: pieces change nothing; sound outer layers never give NotHex; and a
-// success is never garbage that a writer could not have made: the decoded text has
-// no NUL, saving it again gives the very digit pairs of the file's field, and that
-// line opens as the same text.
+// Properties: what Save writes of the payload's first bytes, taken as a text, opens
+// as that text, and both ways of writing it agree; pieces change nothing; sound outer layers never
+// give NotHex; and a success is never garbage that a writer could not have made: the decoded text
+// has no NUL, saving it again gives the very digit pairs of the file's field, and that line opens
+// as the same text.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,24 @@ std::size_t MostPayload(int depth) {
     return std::size_t{1} << (15 - depth);
 }
 
+// The text's length sets where the batches of each layer end, against the groups and
+// gaps of its layer text; from about 40 bytes on, inner layers meet batch ends too.
+constexpr std::size_t kMostText = 128;
+
+void RequireRoundTrip(rij &writer, rij &reader, std::string_view bytes) {
+    const std::u16string text = FromAnsi(bytes.substr(0, std::min(bytes.find('\0'), kMostText)));
+    std::string file;
+    Require(WriteDocument(writer, DocumentBytes(text).Bytes(), [&](std::string_view piece) {
+        file.append(piece);
+        return true;
+    }));
+    std::string line;
+    Require(EncodeDocument(writer, text, line) == DocumentError::None);
+    Require(file == line + std::string(kLineEnd));
+    const DocumentReader::Result opened = DecodeDocument(reader, file);
+    Require(opened.error == DocumentError::None && opened.text == text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -42,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string file =
         depth == 0 ? std::string(payload)
                    : WrapInLayers(writing.engine, payload, depth) + std::string(kLineEnd);
+
+    RequireRoundTrip(writing.engine, reading.engine, payload);
 
     const DocumentReader::Result result = DecodeDocument(reading.engine, file);
     Require(SameResult(result, ReadInPieces(reading.engine, file)));
