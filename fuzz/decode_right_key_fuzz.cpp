@@ -7,10 +7,10 @@
 // document's layer 7 - d; whole-file seeds are real documents.
 //
 // Properties: what Save writes of the payload's first bytes, taken as a text, opens
-// as that text, and both ways of writing it agree; pieces change nothing; sound outer layers never
-// give NotHex; and a success is never garbage that a writer could not have made: the decoded text
-// has no NUL, saving it again gives the very digit pairs of the file's field, and that line opens
-// as the same text.
+// as that text, and both ways of writing it agree; pieces change nothing; sound
+// outer layers never give NotHex; and a success is never garbage that a writer could
+// not have made: the decoded text has no NUL, saving it again gives the very digit
+// pairs of the file's field, and that line opens as the same text.
 
 #include <cstddef>
 #include <cstdint>

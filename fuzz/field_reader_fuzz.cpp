@@ -1,10 +1,11 @@
 // The read loop of Open: which field of a file counts, and what becomes of it.
 //
-// Input: the file. Each 0x01 byte (the first four) stands for a whole document line, so that
-// a real document can sit in any field among commas, quotes, blanks and line ends;
-// random bytes alone would never decode. The reader must agree with the plain model
-// of the field rules in fuzz_support.h: the last field decodes exactly when its digit
-// pairs are the document's, and then gives back the document and the field as read.
+// Input: the file. Each 0x01 byte (the first four) stands for a whole document
+// line, so that a real document can sit in any field among commas, quotes, blanks
+// and line ends; random bytes alone would never decode. The reader must agree with
+// the plain model of the field rules in fuzz_support.h: the last field decodes
+// exactly when its digit pairs are the document's, and then gives back the document
+// and the field as read; pieces of any size change nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +20,10 @@ using namespace sealix::fuzz;
 
 constexpr char kDocumentMark = '\x01';
 constexpr int kMostDocuments = 4;  // enough for "which one counts"; keeps each run short
+// The delimiters inside the text are hidden by the layers; they must stay in it.
 constexpr std::u16string_view kText = u"Fuzz, \"quoted\"\r\nsecond line";
-// Not the samples' passphrase: a real document among the seeds is just a field that
-// does not decode here.
+// Not the samples' passphrase, so that a sample document among the seeds is just a
+// field that does not decode here, as the model expects.
 constexpr std::u16string_view kPassphrase = u"field rules";
 
 struct Fixture {
