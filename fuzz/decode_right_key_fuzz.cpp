@@ -25,12 +25,6 @@ using namespace sealix::fuzz;
 
 constexpr int kDeepest = 6;
 
-// Each layer about doubles the size; at most this many bytes go into the layers at
-// depth d, so that each run stays short.
-std::size_t MostPayload(int depth) {
-    return std::size_t{1} << (15 - depth);
-}
-
 // The text's length sets where the batches of each layer end, against the groups and
 // gaps of its layer text; from about 40 bytes on, inner layers meet batch ends too.
 constexpr std::size_t kMostText = 128;
@@ -54,13 +48,10 @@ void RequireRoundTrip(rij &writer, rij &reader, std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static Engine reading{kSeedPassphrase};
     static Engine writing{kSeedPassphrase};
-    // A first byte of 1 to kDeepest is a depth; anything else starts a whole file.
-    const int depth = size > 0 && data[0] >= 1 && data[0] <= kDeepest ? data[0] : 0;
-    const std::string_view payload =
-        depth == 0 ? Bytes(data, size) : Bytes(data + 1, size - 1).substr(0, MostPayload(depth));
-    const std::string file =
-        depth == 0 ? std::string(payload)
-                   : WrapInLayers(writing.engine, payload, depth) + std::string(kLineEnd);
+    const LayeredInput input = ReadLayeredInput(data, size, kDeepest, writing.engine);
+    const int depth = input.depth;
+    const std::string_view payload = input.payload;
+    const std::string &file = input.file;
 
     RequireRoundTrip(writing.engine, reading.engine, payload);
 

@@ -24,22 +24,14 @@ using namespace sealix::fuzz;
 constexpr int kDeepest = 5;
 constexpr std::u16string_view kOpeningPassphrase = u"not the key";
 
-std::size_t MostPayload(int depth) {
-    return std::size_t{1} << (15 - depth);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static Engine reading{kOpeningPassphrase};
     static Engine writing{kOpeningPassphrase};
-    // A first byte of 1 to kDeepest is a depth; anything else starts a whole file.
-    const int depth = size > 0 && data[0] >= 1 && data[0] <= kDeepest ? data[0] : 0;
-    const std::string_view payload =
-        depth == 0 ? Bytes(data, size) : Bytes(data + 1, size - 1).substr(0, MostPayload(depth));
-    const std::string file =
-        depth == 0 ? std::string(payload)
-                   : WrapInLayers(writing.engine, payload, depth) + std::string(kLineEnd);
+    const LayeredInput input = ReadLayeredInput(data, size, kDeepest, writing.engine);
+    const int depth = input.depth;
+    const std::string &file = input.file;
 
     const DocumentReader::Result result = DecodeDocument(reading.engine, file);
     Require(SameResult(result, ReadInPieces(reading.engine, file)));

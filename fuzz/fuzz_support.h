@@ -196,4 +196,28 @@ inline std::string_view Bytes(const std::uint8_t *data, std::size_t size) {
     return {reinterpret_cast<const char *>(data), size};
 }
 
+// The file a decode target opens. A first byte d from 1 to `deepest` is a depth: the
+// rest of the input, cut to 2^(15 - d) bytes so that each run stays short (each
+// layer about doubles the size), is wrapped in d sound layers by `writer`, so that
+// what the fuzzer changes sits d layers down. Any other input is a whole file.
+struct LayeredInput {
+    int depth = 0;
+    std::string_view payload;
+    std::string file;
+};
+
+inline LayeredInput ReadLayeredInput(const std::uint8_t *data, std::size_t size, int deepest,
+                                     rij &writer) {
+    LayeredInput input;
+    input.depth = size > 0 && data[0] >= 1 && data[0] <= deepest ? data[0] : 0;
+    if (input.depth == 0) {
+        input.payload = Bytes(data, size);
+        input.file = std::string(input.payload);
+        return input;
+    }
+    input.payload = Bytes(data + 1, size - 1).substr(0, std::size_t{1} << (15 - input.depth));
+    input.file = WrapInLayers(writer, input.payload, input.depth) + std::string(kLineEnd);
+    return input;
+}
+
 }  // namespace sealix::fuzz
