@@ -31,9 +31,6 @@ QByteArray Fixture(const char *name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What another program does to the input once the codec was started on it.
-enum class Meddling { None, Removed, ReplacedByJunk, CutShort, ReplacedByFolder };
-
 struct Fault {
     const char *name;
     bool encode;  // encode the letter's text; otherwise decode the letter
@@ -94,24 +91,7 @@ TEST_P(DiskFaults, EndInOneLineAndKeepTheOldOutput) {
     FaultyDisk disk;
     disk.fail(row.step, row.bytesBefore, kReason);
     disk.beforeReading = [&](const QString &path) {
-        if (path != input) return;
-        switch (row.meddling) {
-            case Meddling::None:
-                return;
-            case Meddling::Removed:
-                QFile::remove(path);
-                return;
-            case Meddling::ReplacedByJunk:
-                Write(path, "zzz qqq\r\n");
-                return;
-            case Meddling::CutShort:
-                Write(path, inputBytes.left(inputBytes.size() / 2));
-                return;
-            case Meddling::ReplacedByFolder:
-                QFile::remove(path);
-                QDir().mkdir(path);
-                return;
-        }
+        if (path == input) Meddle(row.meddling, path, inputBytes);
     };
     std::string err;
     const int status = Run(

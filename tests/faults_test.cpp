@@ -4,7 +4,6 @@
 // on screen is the one the user had.
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "faulty_disk.h"
+#include "folder_entries.h"
 #include "frm1.h"
 #include "scripted_dialogs.h"
 
@@ -37,19 +37,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-// Every entry below `path`, hidden ones included, so that a temporary file shows.
-QStringList entriesBelow(const QString &path) {
-    QStringList entries;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) entries << it.next();
-    entries.sort();
-    return entries;
-}
-
-// What another program does to the file between the Open dialog and the read.
-enum class Meddling { None, Removed, ReplacedByJunk, ReplacedByHalfOfIt, ReplacedByFolder };
 
 }  // namespace
 
@@ -138,7 +125,7 @@ void FaultsTest::failedSaveKeepsFileAndDocument() {
     const QString target = saveAs ? inDir(QStringLiteral("new.sx1")) : letter_;
     const QString saved = window_->savedText();
     const std::string fileText = window_->fileText();
-    const QStringList entries = entriesBelow(dir_->path());
+    const QStringList entries = EntriesBelow(dir_->path());
     disk_->fail(step, bytesBefore, kReason);
     if (saveAs) dialogs_->paths.push_back(target);
     dialogs_->answers.push_back(Answer::Ok);
@@ -155,7 +142,7 @@ void FaultsTest::failedSaveKeepsFileAndDocument() {
     QVERIFY2(box.text.contains(QDir::toNativeSeparators(target)), qPrintable(box.text));
     QVERIFY2(box.text.contains(kReason), qPrintable(box.text));
     QVERIFY(bytesOf(letter_) == fixture(QStringLiteral("letter.sx1")));
-    QCOMPARE(entriesBelow(dir_->path()), entries);  // no new file, no temporary one
+    QCOMPARE(EntriesBelow(dir_->path()), entries);  // no new file, no temporary one
     QCOMPARE(window_->editor()->Text(), QStringLiteral("edited"));
     QCOMPARE(window_->savedText(), saved);  // so that closing still asks
     QVERIFY(window_->fileText() == fileText);
@@ -177,7 +164,7 @@ void FaultsTest::failedOpenChangesNothing_data() {
     QTest::newRow("replaced by junk after the dialog")
         << Step::None << qint64{0} << Meddling::ReplacedByJunk << Icon::None;
     QTest::newRow("cut short after the dialog")
-        << Step::None << qint64{0} << Meddling::ReplacedByHalfOfIt << Icon::Error;
+        << Step::None << qint64{0} << Meddling::CutShort << Icon::Error;
     QTest::newRow("replaced by a folder after the dialog")
         << Step::None << qint64{0} << Meddling::ReplacedByFolder << Icon::Error;
 }
@@ -194,25 +181,7 @@ void FaultsTest::failedOpenChangesNothing() {
     const QString saved = window_->savedText();
     const std::string fileText = window_->fileText();
     disk_->fail(step, bytesBefore, kReason);
-    disk_->beforeReading = [&](const QString &path) {
-        switch (meddling) {
-            case Meddling::None:
-                return;
-            case Meddling::Removed:
-                QFile::remove(path);
-                return;
-            case Meddling::ReplacedByJunk:
-                writeBytes(path, "zzz qqq\r\n");  // no hex digit at all
-                return;
-            case Meddling::ReplacedByHalfOfIt:
-                writeBytes(path, otherBytes.left(otherBytes.size() / 2));
-                return;
-            case Meddling::ReplacedByFolder:
-                QFile::remove(path);
-                QDir().mkdir(path);
-                return;
-        }
-    };
+    disk_->beforeReading = [&](const QString &path) { Meddle(meddling, path, otherBytes); };
     dialogs_->answers.push_back(Answer::No);  // "Save Changes ?" for the edited letter
     dialogs_->paths.push_back(other);
     dialogs_->answers.push_back(Answer::Ok);

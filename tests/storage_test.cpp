@@ -2,7 +2,6 @@
 // temporary folder, with every dialog answered from a script.
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 #include "document.h"
 #include "engine_support.h"
 #include "fake_files.h"
+#include "folder_entries.h"
 #include "frm1.h"
 #include "scripted_dialogs.h"
 
@@ -56,16 +56,6 @@ std::optional<QString> decode(const QByteArray &file,
         engine, std::string_view(file.constData(), static_cast<std::size_t>(file.size())));
     if (result.error != sealix::DocumentError::None || !sink.shown.empty()) return std::nullopt;
     return QString::fromUtf16(result.text.data(), static_cast<qsizetype>(result.text.size()));
-}
-
-// Every entry below `path`, so that a temporary file left anywhere is seen.
-QStringList entriesBelow(const QString &path) {
-    QStringList entries;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) entries << it.next();
-    entries.sort();
-    return entries;
 }
 
 }  // namespace
@@ -432,7 +422,7 @@ void StorageTest::cancelledSaveAsWritesNothing() {
     if (QTest::currentTestFailed()) return;
     const QString saved = window_->savedText();
     window_->editor()->SetText(QStringLiteral("edited"));
-    const QStringList entries = entriesBelow(dir_->path());
+    const QStringList entries = EntriesBelow(dir_->path());
     dialogs_->paths.push_back(std::nullopt);
 
     window_->mnSaveAs_Click();
@@ -441,7 +431,7 @@ void StorageTest::cancelledSaveAsWritesNothing() {
     QVERIFY(dialogs_->messages.empty());
     QCOMPARE(files_->writes, 0);
     QVERIFY(bytesOf(path) == bytesOf(fixturePath(QStringLiteral("letter.sx1"))));
-    QCOMPARE(entriesBelow(dir_->path()), entries);
+    QCOMPARE(EntriesBelow(dir_->path()), entries);
     QCOMPARE(window_->commonDialog().FileName, path);
     QCOMPARE(window_->savedText(), saved);
     QCOMPARE(window_->editor()->Text(), QStringLiteral("edited"));
@@ -569,7 +559,7 @@ void StorageTest::emptyPassphraseStoresNothing() {
     const QString path = fileOpen ? openCopyOf(QStringLiteral("letter.sx1")) : QString();
     if (QTest::currentTestFailed()) return;
     const QString saved = window_->savedText();
-    const QStringList entries = entriesBelow(dir_->path());
+    const QStringList entries = EntriesBelow(dir_->path());
     window_->editor()->SetText(QStringLiteral("draft"));
     setPassphrase(QString());
     dialogs_->answers.push_back(Answer::Ok);
@@ -581,7 +571,7 @@ void StorageTest::emptyPassphraseStoresNothing() {
     QCOMPARE(dialogs_->messages[0].text, QStringLiteral("No Password"));
     QVERIFY(dialogs_->files.empty());
     QCOMPARE(files_->writes, 0);
-    QCOMPARE(entriesBelow(dir_->path()), entries);
+    QCOMPARE(EntriesBelow(dir_->path()), entries);
     if (fileOpen) QVERIFY(bytesOf(path) == bytesOf(fixturePath(QStringLiteral("letter.sx1"))));
     QCOMPARE(window_->savedText(), saved);
     QCOMPARE(window_->commonDialog().FileName, path);
@@ -636,7 +626,7 @@ void StorageTest::failedWriteReportsAndKeepsOldFile() {
     if (QTest::currentTestFailed()) return;
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
     const QString saved = window_->savedText();
-    const QStringList entries = entriesBelow(dir_->path());
+    const QStringList entries = EntriesBelow(dir_->path());
     window_->editor()->SetText(QStringLiteral("new text"));
     const QString written = target.isEmpty() ? path : inDir(target);
     if (command == Command::SaveAs) dialogs_->paths.push_back(written);
@@ -653,7 +643,7 @@ void StorageTest::failedWriteReportsAndKeepsOldFile() {
     QVERIFY2(!given.isEmpty(), qPrintable(message));
     QVERIFY2(given.contains(reason, Qt::CaseInsensitive), qPrintable(message));
     QVERIFY(bytesOf(path) == bytesOf(fixturePath(QStringLiteral("letter.sx1"))));
-    QCOMPARE(entriesBelow(dir_->path()), entries);  // no temporary file, no half a file
+    QCOMPARE(EntriesBelow(dir_->path()), entries);  // no temporary file, no half a file
     QCOMPARE(window_->commonDialog().FileName, path);
     QCOMPARE(window_->savedText(), saved);
     QCOMPARE(window_->editor()->Text(), QStringLiteral("new text"));
@@ -740,7 +730,7 @@ void StorageTest::changedDocumentStaysOpenWhenNotWritten() {
     const QString path = fileOpen ? openCopyOf(QStringLiteral("letter.sx1")) : QString();
     if (QTest::currentTestFailed()) return;
     const QString saved = window_->savedText();
-    const QStringList entries = entriesBelow(dir_->path());
+    const QStringList entries = EntriesBelow(dir_->path());
     window_->editor()->SetText(QStringLiteral("changed"));
     dialogs_->answers.push_back(Answer::Yes);
     if (fileOpen) {
@@ -758,7 +748,7 @@ void StorageTest::changedDocumentStaysOpenWhenNotWritten() {
     QCOMPARE(window_->editor()->Text(), QStringLiteral("changed"));
     QCOMPARE(window_->savedText(), saved);
     QCOMPARE(window_->commonDialog().FileName, path);
-    QCOMPARE(entriesBelow(dir_->path()), entries);
+    QCOMPARE(EntriesBelow(dir_->path()), entries);
     if (fileOpen) QVERIFY(bytesOf(path) == bytesOf(fixturePath(QStringLiteral("letter.sx1"))));
 }
 

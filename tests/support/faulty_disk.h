@@ -2,6 +2,8 @@
 // The real disk, with one step of one file made to fail the way a broken disk or
 // another program would make it fail. CI runs as root, where permissions cannot.
 
+#include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QSaveFile>
@@ -87,3 +89,31 @@ private:
     qint64 bytesBefore_ = 0;
     QString reason_;
 };
+
+// What another program may do to a file between the dialog that named it and the read.
+enum class Meddling { None, Removed, ReplacedByJunk, CutShort, ReplacedByFolder };
+
+// Does `meddling` to the file at `path`, which holds `whole`.
+inline void Meddle(Meddling meddling, const QString &path, const QByteArray &whole) {
+    const auto replace = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+    };
+    switch (meddling) {
+        case Meddling::None:
+            return;
+        case Meddling::Removed:
+            QFile::remove(path);
+            return;
+        case Meddling::ReplacedByJunk:
+            replace("zzz qqq\r\n");  // not one hex digit
+            return;
+        case Meddling::CutShort:
+            replace(whole.left(whole.size() / 2));
+            return;
+        case Meddling::ReplacedByFolder:
+            QFile::remove(path);
+            QDir().mkdir(path);
+            return;
+    }
+}
