@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "build_settings.h"
 #include "dialogs.h"
 #include "files.h"
 #include "frm1.h"
@@ -12,7 +13,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Sealix"));
     // Wayland shows no window icon of its own: the desktop finds it, and the menu entry,
     // through the name of the installed desktop entry.
-    QApplication::setDesktopFileName(QStringLiteral("org.example.sealix"));
+    QApplication::setDesktopFileName(QString::fromLatin1(sealix::build::AppId));
     QApplication::setWindowIcon(ProgramIcon());
     platform::QtDialogs dialogs;
     platform::QtFileSystem files;
